@@ -12,6 +12,7 @@
 
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "MapWriter.h"
+#include "Platform/Files/BuffBinFile.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/MemStream.h"
@@ -554,6 +555,40 @@ TEST_F(RegionFilesTest, RegionsShareCountryBlocks) {
   EXPECT_EQ(std::set<std::string>{}, MapsFiles());
   EXPECT_EQ(0u, list->GetCountryBlockCount());
   EXPECT_EQ((std::set<std::string>{"maps", "MapsListBackup.txt"}), Files());
+}
+
+TEST_F(RegionFilesTest, TheTileIndexIsReadWholeAndTheFileLeftAsFound) {
+  Put("maps/town.cmap", region);
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  ASSERT_EQ(1u, list->GetRegionCount());
+  CInstalledMapsList::TRegion* r = list->GetRegion(0, false);
+  ASSERT_FALSE(layout.zoneTables.empty());
+  std::vector<uint64> expected;
+  for (auto& z : layout.zoneTables) expected.push_back(uint64(z.second) << 32 | z.first);
+  auto read = [&](tq7std::vector<uint64>& out) {
+    bool ok = CInstalledMapsList::ReadRegionTileIndex(r, out);
+    return std::make_pair(ok, std::vector<uint64>(out.begin(), out.end()));
+  };
+  // a closed file is opened for the read and closed again
+  ASSERT_EQ(nullptr, r->file);
+  tq7std::vector<uint64> out;
+  EXPECT_EQ(std::make_pair(true, expected), read(out));
+  EXPECT_EQ(nullptr, r->file);
+  // an open one stays open; a longer vector is cut to the records
+  ASSERT_TRUE(r->Open());
+  for (int i = 0; i < 9; ++i) out.push_back(0);
+  EXPECT_EQ(std::make_pair(true, expected), read(out));
+  ASSERT_NE(nullptr, r->file);
+  EXPECT_TRUE(r->file->IsOpen());
+  r->Close();
+  // a count beyond the end of the file is refused before anything is read
+  Bytes damaged = region;
+  damaged[layout.tileIndex + 3] = 0x10;
+  Put("maps/town.cmap", damaged);
+  tq7std::vector<uint64> none;
+  EXPECT_FALSE(CInstalledMapsList::ReadRegionTileIndex(r, none));
+  EXPECT_EQ(0u, none.size());
+  EXPECT_EQ(nullptr, r->file);
 }
 
 TEST_F(RegionFilesTest, LevelTileIndexOfTheMapsRegions) {

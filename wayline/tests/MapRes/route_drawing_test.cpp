@@ -304,6 +304,23 @@ TEST_F(RouteDrawingTest, WaypointClipsCutTheFirstAndLastLinks) {
   EXPECT_EQ(100, Links()[2]->m_nLength) << "no animation: the path link's length stays";
 }
 
+TEST_F(RouteDrawingTest, AStartAndDestinationOnTheSameStoredPointGiveThatPoint) {
+  // A one-link route whose start and destination both lie on stored point 2
+  // (x + 50), clipped on the segment before it: the start is left out as
+  // the segment's end, and the destination still closes the polyline.
+  Make(1);
+  const int32 y = kOy + 50;
+  route.clips[0].start = Local(vec2i(kOx + 50, y));
+  route.clips[0].s = 1;
+  route.clips[0].end = Local(vec2i(kOx + 50, y));
+  route.clips[0].e = 1;
+  Start();
+  CRouteLink link;
+  int32 none = -1;
+  ASSERT_TRUE(link.Create(&map, &route.links, data.get(), 0, none, true));
+  EXPECT_EQ((std::vector<vec2i>{vec2i(kOx + 50, y)}), Points(&link));
+}
+
 TEST_F(RouteDrawingTest, ClipIndexesBeyondTheLoadedPointsAreRefused) {
   Make(1);
   route.clips[0].start = Local(vec2i(kOx + 10, kOy + 50));

@@ -1215,6 +1215,27 @@ bool CInstalledMapsList::TLevelTileIndex::Previous(uint32 level) {
   return true;
 }
 
+bool CInstalledMapsList::ReadRegionTileIndex(TRegion* region, tq7std::vector<uint64>& records) {
+  if (!region) return false;
+  const bool opened = !(region->file && region->file->IsOpen());
+  if (opened && !region->Open()) return false;
+  tq7PStream& f = *region->file;
+  uint32 count = 0;
+  bool ok = f.Seek(region->tileIndexPosition, 0) && f.ReadUInt32(&count) &&
+            uint64(count) * 8 <= f.GetSize() - f.GetPosition();
+  if (ok && records.size() < count) ok = records.resize(count);
+  tq7std::vector<uint8> raw;
+  ok = ok && (count == 0 || (raw.resize(count * 8) && f.Read(raw.data(), count * 8) == count * 8));
+  for (uint32 i = 0; ok && i < count; ++i) {
+    uint64 v = 0;
+    for (uint32 k = 0; k < 8; ++k) v |= uint64(raw[8 * i + k]) << (8 * k);
+    records[i] = v;
+  }
+  if (ok) records.resize(count);
+  if (opened) region->Close();
+  return ok;
+}
+
 bool CInstalledMapsList::ReloadUFData(TUFHeader& header, uint32 mapId) { return LoadLevelTileIndex(header, mapId); }
 
 bool CInstalledMapsList::LoadLevelTileIndex(TLevelTileIndex& index, uint32 mapId) {

@@ -213,6 +213,11 @@ class CInstalledMapsList : public tq7Alloc {
   bool DeleteRegion(uint32 index);
   // Clears the index and fills it from every region of the map id.
   bool LoadLevelTileIndex(TLevelTileIndex& index, uint32 mapId);
+  // The region's tile index, read whole: one 8-byte record per zone (zone
+  // key in the low word, the position of its tile table in the high word).
+  // The file is opened when it is not open and closed again after; true
+  // when every record was read.
+  static bool ReadRegionTileIndex(TRegion* region, tq7std::vector<uint64>& records);
   // The map's level tile index header filled again from its region files.
   bool ReloadUFData(TUFHeader& header, uint32 mapId);
   uint32 GetCountryBlockCount() const { return m_blocks.size(); }

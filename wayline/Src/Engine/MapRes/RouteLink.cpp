@@ -174,7 +174,9 @@ bool CRouteLink::Create(IRouteLinkLoader* loader, CPathLinkArray* links, CRouteD
     if (!reversed) {
       if (A != pts[s + 1]) o[m++] = A, m_StartClip = pts[s];
       for (int32 i = s + 1; i <= e; ++i) o[m++] = pts[i];
-      if (m == 1 && o[0] == A ? true : B != o[m - 1]) o[m++] = B, m_EndClip = pts[e + 1 < cn ? e + 1 : e];
+      // B follows unless it repeats the last point written (A alone, or
+      // nothing at all when A coincided with the next point, never counts).
+      if (m == 0 || (m == 1 && o[0] == A) || B != o[m - 1]) o[m++] = B, m_EndClip = pts[e + 1 < cn ? e + 1 : e];
     } else {
       if (B != pts[e]) o[m++] = B, m_StartClip = pts[e + 1 < cn ? e + 1 : e];
       for (int32 i = e; i >= s + 1; --i) o[m++] = pts[i];
@@ -240,6 +242,7 @@ bool CRouteLink::Create(IRouteLinkLoader* loader, CPathLinkArray* links, CRouteD
   }
   // Clip points refined to 1/32 units: the exact ends on the first and last
   // segments.
+  const vec2i unrefinedStart = m_StartClip;
   if (m >= 2 && m_StartClip.x != kNoClip) {
     const vec2i toward = (s == e && m_EndClip.x != kNoClip) ? m_EndClip * 32 : o[1] * 32;
     m_StartClip = Project(o[0] * 32, m_StartClip * 32, toward);
@@ -247,7 +250,9 @@ bool CRouteLink::Create(IRouteLinkLoader* loader, CPathLinkArray* links, CRouteD
     m_StartClip = vec2i(kNoClip, kNoClip);
   }
   if (m >= 2 && m_EndClip.x != kNoClip) {
-    m_EndClip = Project(o[m - 1] * 32, o[m - 2] * 32, m_EndClip * 32);
+    // Both clips on one stored segment: that segment from its start.
+    const vec2i from = (s == e && unrefinedStart.x != kNoClip) ? unrefinedStart * 32 : o[m - 2] * 32;
+    m_EndClip = Project(o[m - 1] * 32, from, m_EndClip * 32);
   } else {
     m_EndClip = vec2i(kNoClip, kNoClip);
   }

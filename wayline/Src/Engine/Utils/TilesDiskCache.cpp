@@ -356,15 +356,10 @@ bool TTilesDiskCache::LoadExternalZones() {
     CInstalledMapsList::TRegion* r = list->GetRegion(i, true);
     if (!r || r->mapId != m_mapId || int64(r->version) != newest || !r->file || !r->file->IsOpen()) continue;
     m_installedRegions = true;
-    tq7PStream& f = *r->file;
-    uint32 zones = 0;
-    uint64 size = f.GetSize();
-    if (!f.Seek(r->tileIndexPosition, 0) || !f.ReadUInt32(&zones) || uint64(zones) * 8 > size) return false;
-    for (uint32 z = 0; z < zones; ++z) {
-      uint32 zone = 0, tableAt = 0;
-      if (!f.Seek(int64(r->tileIndexPosition) + 4 + 8 * int64(z), 0) || !f.ReadUInt32(&zone) ||
-          !f.ReadUInt32(&tableAt))
-        return false;
+    tq7std::vector<uint64> index;
+    if (!CInstalledMapsList::ReadRegionTileIndex(r, index)) return false;
+    for (uint64 record : index) {
+      const uint32 zone = uint32(record), tableAt = uint32(record >> 32);
       TCache::TEntry* e = nullptr;
       int32 found = m_cache.FindOrAdd(zone, e, true);
       if (!e) {
@@ -1074,7 +1069,7 @@ uint32 LastTileOffset(tq7PStream& file, uint32 tableAt, uint32 n) {
 }
 }  // namespace
 
-bool TTilesDiskCache::SaveRegionLevel0_Data(const CInstalledMapsList::TRegion* region, tq7PStream& file,
+bool TTilesDiskCache::SaveRegionLevel0_Data(CInstalledMapsList::TRegion* region, tq7PStream& file,
                                             const wchar* folder) {
   if (!region || !folder) return false;
   tq7PWString path;
@@ -1112,15 +1107,10 @@ bool TTilesDiskCache::SaveRegionLevel0_Data(const CInstalledMapsList::TRegion* r
   if (largest < kZoneTiles0) largest = kZoneTiles0;
   const uint32 tableBytes = (largest * 4 + kRecordAlign - 1) / kRecordAlign * kRecordAlign;
   // the level-0 zones of the region's tile index
-  uint32 zones = 0;
-  if (!file.Seek(region->tileIndexPosition, 0) || !file.ReadUInt32(&zones) ||
-      uint64(zones) * 8 > file.GetSize() - file.GetPosition())
-    return fail();
-  for (uint32 z = 0; z < zones; ++z) {
-    uint32 zone = 0, tableAt = 0;
-    if (!file.Seek(int64(region->tileIndexPosition) + 4 + 8 * z, 0) || !file.ReadUInt32(&zone) ||
-        !file.ReadUInt32(&tableAt))
-      return fail();
+  tq7std::vector<uint64> index;
+  if (!CInstalledMapsList::ReadRegionTileIndex(region, index)) return fail();
+  for (uint64 record : index) {
+    const uint32 zone = uint32(record), tableAt = uint32(record >> 32);
     if (TQ7TileLevel(zone) != 0) continue;
     uint32 at = LastTileOffset(file, tableAt, kZoneTiles0);
     if (!at) continue;

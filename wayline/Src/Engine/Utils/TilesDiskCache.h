@@ -197,7 +197,7 @@ class TTilesDiskCache : public tq7Alloc,
   // into the online folder (ending with a separator) from the region file;
   // false on failure ("Error saving level 0 data: %d", the file being
   // written deleted).
-  static bool SaveRegionLevel0_Data(const CInstalledMapsList::TRegion* region, tq7PStream& file,
+  static bool SaveRegionLevel0_Data(CInstalledMapsList::TRegion* region, tq7PStream& file,
                                     const wchar* folder);
   // "<map>_<zone>.dat1" after the last '/': false when the name is not of
   // that form.
