@@ -84,9 +84,10 @@ TEST_F(LaneIconTest, OneDirectionPerLaneUsesTheFirstTableUntilALaneHasTwo) {
   lanes.m_arrItems.push_back(Lane({{5, false}}));
   EXPECT_EQ((std::vector<uint32>{4086, 4083, 4104}), Ids());
   lanes.m_arrItems[1].m_arrDirections.push_back(lanes.m_arrItems[2].m_arrDirections[0]);
-  // The middle lane: base, then the arrows not recommended, then the
-  // recommended ones; the others take the second one-arrow table.
-  EXPECT_EQ((std::vector<uint32>{24257, 4087, 24257, 4106, 4084, 24257, 4105}), Ids());
+  // The middle lane: the arrows not recommended, then the recommended ones,
+  // laid out on the base's width (the base itself is not drawn); the others
+  // take the second one-arrow table.
+  EXPECT_EQ((std::vector<uint32>{4087, 4106, 4084, 4105}), Ids());
 }
 
 TEST_F(LaneIconTest, ArrowModesAndSpecialAndEmptyLanes) {
@@ -96,10 +97,10 @@ TEST_F(LaneIconTest, ArrowModesAndSpecialAndEmptyLanes) {
     bool special;
     std::vector<uint32> want;
   } cases[] = {
-      {"no curved arrow: mode 2", {{1, false}, {6, false}}, false, {24257, 4088, 4111}},
-      {"one curved arrow: mode 3", {{3, false}, {1, false}}, false, {24257, 4098, 4089}},
-      {"two curved arrows: mode 4", {{3, false}, {7, false}}, false, {24257, 4133, 4135}},
-      {"kinds beyond 8 keep their arrows", {{9, false}, {13, false}}, false, {24257, 4124, 4130}},
+      {"no curved arrow: mode 2", {{1, false}, {6, false}}, false, {4088, 4111}},
+      {"one curved arrow: mode 3", {{3, false}, {1, false}}, false, {4098, 4089}},
+      {"two curved arrows: mode 4", {{3, false}, {7, false}}, false, {4133, 4135}},
+      {"kinds beyond 8 keep their arrows", {{9, false}, {13, false}}, false, {4124, 4130}},
       {"special lane", {{3, false}, {7, false}}, true, {4132}},
       {"no directions", {}, false, {4131}},
   };

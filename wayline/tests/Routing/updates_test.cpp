@@ -159,7 +159,6 @@ class StartWaypointTest : public RouteUpdatesTest {
 };
 
 TEST_F(StartWaypointTest, RemovedAndRestoredStartKeepsTheNumbersConsistent) {
-  guidance.nState = -1;
   ASSERT_TRUE(e->RemoveStartWaypoint());
   EXPECT_EQ(u"BC", Names());
   EXPECT_EQ(u"A", Str(e->GetGPSWaypoint()->GetText(0)));
@@ -190,30 +189,28 @@ TEST_F(StartWaypointTest, NumbersAlreadyShortenedAreLeftAlone) {
   EXPECT_EQ((std::vector<int32>{1, 0, TQ7SHORT_MAX, 0}), LinkWaypoints());
 }
 
-TEST_F(StartWaypointTest, RecalculationRadiusGrowsFiveTimesOffMotorwaysOrWhileGuided) {
+TEST_F(StartWaypointTest, RecalculationRadiusGrowsFiveTimesForALowDestinationRoadType) {
+  // The guidance engine stays bound to the route in every case; only the
+  // road type of the destination link (bits 1 to 3) decides.
   struct Case {
     uint8 destinationType;
-    int32 state;
-    uint8 stateByte;
     int32 radius;
     int32 expected;
   } cases[] = {
-      {0, -1, 0, 1000, 5000},     // low road type
-      {1, -1, 0, 1000, 5000},     // only bits 1-3 count
-      {4, -1, 0, 1000, 1000},     // not guided
-      {4, 3, 1, 1000, 5000},      // guided, state byte at most 1
-      {4, 3, 2, 1000, 1000},      // guided, state byte 2
-      {0, -1, 0, TQ7INT_MAX, TQ7INT_MAX},  // no radius stays none
-      {0, -1, 0, 500000000, TQ7INT_MAX - 1},  // saturates instead of wrapping
+      {0, 1000, 5000},                    // low road type
+      {1, 1000, 5000},                    // only bits 1-3 count
+      {17, 1000, 5000},                   // bit 4 is not a road type bit
+      {2, 1000, 1000},                    // lowest type that keeps the radius
+      {4, 1000, 1000},                    //
+      {14, 1000, 1000},                   // all three bits
+      {0, TQ7INT_MAX, TQ7INT_MAX},        // no radius stays none
+      {0, 500000000, TQ7INT_MAX - 1},     // saturates instead of wrapping
   };
   for (const Case& c : cases) {
     e->GetPathLinkArray()[0].m_nLinkType = c.destinationType;
-    guidance.nState = c.state;
-    guidance.nStateByte = c.stateByte;
     e->GetRoutingInfo().nRecalcRadius = c.radius;
     ASSERT_TRUE(e->RemoveStartWaypoint());
-    EXPECT_EQ(c.expected, e->GetRoutingInfo().nRecalcRadius)
-        << int(c.destinationType) << " " << c.state << " " << int(c.stateByte) << " " << c.radius;
+    EXPECT_EQ(c.expected, e->GetRoutingInfo().nRecalcRadius) << int(c.destinationType) << " " << c.radius;
   }
 }
 

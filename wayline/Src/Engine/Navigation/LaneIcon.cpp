@@ -175,7 +175,7 @@ bool CLaneIcon::Plan(int32 bitmapWidth, bool night, tq7std::vector<TPieceDraw>& 
       if (!out.push_back(TPieceDraw{l.piece, x, gray})) return false;
       advance = std::round(s * float(l.right));
     } else if (several) {
-      if (!out.push_back(TPieceDraw{kMultiBase, x + s * float(l.left), gray})) return false;
+      // The base piece only sets the lane's width; the arrows alone are drawn.
       const uint32 count = lane.m_arrDirections.size();
       for (int round = 0; round < 2; ++round) {
         for (uint32 k = 0; k < count; ++k) {

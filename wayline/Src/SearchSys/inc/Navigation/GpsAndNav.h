@@ -390,9 +390,6 @@ class tq7GpsAndNav : public tq7Alloc {
   int32 nNextTurnLink = TQ7INT_MAX;  // path link of the next turn
   uint32 nTotalDist = 0;
   uint32 nTotalTime = 0;
-  int32 nState = -1;
-  uint8 nStateByte = 0;
-  int32 GetState() const { return nState; }
 
  private:
   bool RunGuidanceStep(int32 matched);

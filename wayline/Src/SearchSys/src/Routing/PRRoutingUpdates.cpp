@@ -131,11 +131,12 @@ bool CRoutingEngine::RemoveStartWaypoint() {
   const int32 count = m_pWaypoints->GetCount();
   for (int32 i = 0; i < count; ++i) m_pWaypoints->GetWaypoint(i)->m_nWaypointNum = uint16(i);
 
+  // The radius grows five times for a destination on a low road type; the
+  // road type of the destination link alone decides.
   const uint8 t = m_ArrPathLinks[0].m_nLinkType & 14;
-  const bool guided = m_pGpsAndNav && m_pGpsAndNav->GetState() != -1 && m_pGpsAndNav->nStateByte <= 1;
   int32& radius = m_RoutingInfo.nRecalcRadius;
   // No radius (TQ7INT_MAX) stays none; a large radius saturates.
-  if ((t < 2 || guided) && radius != TQ7INT_MAX) radius = radius > TQ7INT_MAX / 5 ? TQ7INT_MAX - 1 : radius * 5;
+  if (t < 2 && radius != TQ7INT_MAX) radius = radius > TQ7INT_MAX / 5 ? TQ7INT_MAX - 1 : radius * 5;
 
   if (m_ArrPathLinks[0].m_nWayPointNum != int16(count - 1)) {
     for (uint32 i = 0; i < m_ArrPathLinks.size(); ++i) {
