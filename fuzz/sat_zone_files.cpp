@@ -31,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dir = fuzz::WaylinePlatform();
   const uint64 zone = (data[0] & 1) ? CSatQTreeZones::MakeKey(0, 0, 0) : CSatQTreeZones::MakeKey(3, 2, 3);
   CSatQTreeZones zones;
-  TSatSquareCache cache;
+  TSquareCache cache;
   tq7PWString folder;
   folder.AssignUTF8(dir.c_str());
   FUZZ_CHECK(cache.Init(&zones, folder.GetString()));
   tq7PWString name;
-  FUZZ_CHECK(TSatSquareCache::FormatZoneFileName(folder, zone, name));
+  FUZZ_CHECK(TSquareCache::FormatZoneFileName(folder, zone, name));
   const std::string path = tq7PAString(name.GetString()).GetString();
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data + 1, 1, size - 1, f);
@@ -44,18 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<std::vector<uint8>> images;
   std::vector<uint64> found;
-  TSatSquareDataProvider pool(nullptr, nullptr);
+  TSquareDataProvider pool(nullptr, nullptr);
   FUZZ_CHECK(pool.Reserve());
   for (uint64 key : ZoneSquares(zone)) {
     (void)cache.IsSquareStored(key);
-    TSatSquare square{key, 0, nullptr};
+    TSquare square{key, 0, nullptr};
     bool known, ready;
     square.pData = pool.Acquire(key, known);
     FUZZ_CHECK(square.pData != nullptr);
     if (!cache.ReadSquare(square, ready)) FUZZ_CHECK(!ready && !square.pData->Image.HasBits());
     pool.Release(key, square.pData, true);
     std::vector<uint8> image;
-    if (cache.ReadSquareBytes(key, image) == TSatSquareCache::kRead) {
+    if (cache.ReadSquareBytes(key, image) == TSquareCache::kRead) {
       found.push_back(key);
       images.push_back(image);
     }
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    start));
     cache.TakeCompletions();
     std::vector<uint8> back;
-    FUZZ_CHECK(cache.ReadSquareBytes(found[k], back) == TSatSquareCache::kRead && back == image);
+    FUZZ_CHECK(cache.ReadSquareBytes(found[k], back) == TSquareCache::kRead && back == image);
   }
   cache.Close();
   std::remove(path.c_str());

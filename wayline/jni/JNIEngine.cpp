@@ -682,10 +682,9 @@ void JNIEngine::StopTimer() { m_timerActive = false; }
 void JNIEngine::PrepareForExit() {
   if (!CNavInstructionsRenderer::HasInstance()) return;
   JNI_LOG(kLogInfo, "JNIEngine::PrepareForExit()");
-  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
-  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) navigation->StopCurrent(false);
-  SaveLastKnownPosition();
+  // The controller stops guidance and simulation and saves the position
+  // and the map's view (not while the camera view shows).
+  CNavInstructionsRenderer::GetInstance()->OnExitApplication();
 }
 
 void JNIEngine::SaveLastKnownPosition() {

@@ -774,15 +774,26 @@ jboolean JNIIsStatusBarShownInMapView(JNIEnv*, jclass) {
   return layout && layout->AreBarsShown() ? JNI_TRUE : JNI_FALSE;
 }
 
+// The bars Java shows over the map: the controller keeps their sizes for
+// the instruction layout, which is laid out again.
+void JNISetTopBarHeight(JNIEnv*, jclass, jint height) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetTopMargin(height);
+}
+void JNISetBottomBarHeight(JNIEnv*, jclass, jint height) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetBottomMargin(height);
+}
+void JNISetLeftBarWidth(JNIEnv*, jclass, jint width) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetLeftMargin(width);
+}
+void JNISetRightBarWidth(JNIEnv*, jclass, jint width) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetRightMargin(width);
+}
+
 // The natives below have no operation of the controller to reach in this
-// engine: the bar sizes and the text size (the instruction layout takes
-// its sizes from its styles), the screen's power state, the readiness of
-// the UI for the next confirmation and the on-map control under a point.
-// Each gives what it gives without that operation.
-void JNISetTopBarHeight(JNIEnv*, jclass, jint) {}
-void JNISetBottomBarHeight(JNIEnv*, jclass, jint) {}
-void JNISetLeftBarWidth(JNIEnv*, jclass, jint) {}
-void JNISetRightBarWidth(JNIEnv*, jclass, jint) {}
+// engine: the text size (the instruction layout takes its sizes from its
+// styles), the screen's power state, the readiness of the UI for the next
+// confirmation and the on-map control under a point. Each gives what it
+// gives without that operation.
 void JNISetNavigationTextSize(JNIEnv*, jclass, jint) {}
 void JNIOnScreenOn(JNIEnv*, jclass) {}
 void JNIOnScreenOff(JNIEnv*, jclass) {}

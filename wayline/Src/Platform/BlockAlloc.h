@@ -36,11 +36,7 @@ class tq7PBlockAllocMgr : public tq7PThreadSafe, public tq7Alloc {
 
   uint32 GetRegionFree() const { return m_regionSize - m_regionUsed; }
   void* GetRegionCursor() const { return static_cast<char*>(m_regionBase) + m_regionUsed; }
-  uint32 GetHeapBytes() const { return m_heapBytes; }
-  uint32 GetFreeHeapBytes() const { return m_freeHeapBytes; }
-  uint32 GetRegionBytes() const { return m_regionBytes; }
   uint32 GetBlockCount() const;
-  uint32 GetMinBlockSize() const { return m_minBlockSize; }
 
  private:
   void Unlink(tq7PBlockDesc* d);

@@ -31,7 +31,6 @@ class tq7PTimer : public tq7Alloc {
 
   bool AddObserver(PTimerObserver* observer, int32 atFront);
   void RemoveObserver(PTimerObserver* observer);
-  uint32 GetObserverCount() const { return m_observers.size(); }
   bool IsOneShot() const { return m_oneShot != 0; }
 
  protected:
@@ -116,8 +115,6 @@ class tq7PMultiTimer : public tq7PTimer::PTimerObserver, public tq7PThreadSafe, 
   // False when the timer list could not be made.
   bool IsValid() const { return !m_list.failed(); }
   bool IsRunning() const { return m_running != 0; }
-  bool IsHostMode() const { return m_hostMode != 0; }
-  bool IsDispatching() const { return m_dispatching != 0; }
   uint32 GetTimerCount() const { return m_list.size(); }
   tq7PSysTimer* GetSystemTimer() const { return m_pSysTimer; }
 

@@ -2004,8 +2004,8 @@ TEST_F(MapServiceTest, TheImageryOfATiltedViewFollowsTheCamerasZoomAndHorizon) {
     ASSERT_TRUE(imagery->UpdateSquares(view, ready));
     EXPECT_EQ(c.listed, !imagery->Squares().empty());
     size_t far = 0;
-    for (const TSatSquare& q : imagery->Squares()) {
-      if (!(q.nFlags & TSatSquare::kFar)) continue;
+    for (const TSquare& q : imagery->Squares()) {
+      if (!(q.nFlags & TSquare::kFar)) continue;
       ++far;
       EXPECT_LT(int32(CSatQTreeZones::LevelOf(q.nKey)), level) << "a far square is a coarser one";
     }

@@ -58,7 +58,7 @@ class SnapshotHost : public jsr_test::RoutingServiceHost {
       const double f = at - double(k);
       const vec2i p(int32(line[k].x + (line[k + 1].x - line[k].x) * f),
                     int32(line[k].y + (line[k + 1].y - line[k].y) * f) + 30);
-      navigation().AppendDrivenTrack(id, p.x, p.y);
+      navigation().AppendDrivenTrack(id, p.y / 100000.0, p.x / 100000.0);
     }
     snapshot = drawing->GetSnapshot();
     return snapshot->GetTrack().size() > 1000;

@@ -2207,15 +2207,17 @@ TEST_F(ShownRouteTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
   feed(4.9);
   feed(4.9);  // a repeat is not appended
   feed(4.901);
+  feed(4.901055);  // 490,105.5 units: the unit is 490,105
   SetBusy(true);
   feed(4.902);  // busy: neither
   SetBusy(false);
   data->SetView(scenes);
   const std::vector<vec2i>& track = snapshot->GetTrack();
-  ASSERT_EQ(2u, track.size());
+  ASSERT_EQ(3u, track.size());
   EXPECT_EQ(vec2i(490000, 5250000), track[0]);
   EXPECT_EQ(vec2i(490100, 5250000), track[1]);
-  ASSERT_EQ(3u, view.redraws.size());
+  EXPECT_EQ(vec2i(490105, 5250000), track[2]);
+  ASSERT_EQ(4u, view.redraws.size());
   for (const auto& r : view.redraws) {
     EXPECT_EQ(static_cast<const void*>(shownBy), r.first);
     EXPECT_EQ(3u, r.second);
@@ -2555,7 +2557,7 @@ TEST_F(TripTourTest, StartingPausingAndResuming) {
   EXPECT_FALSE(tour->IsPaused());
   // The stop makes the route's drawing again (a fresh snapshot: the track
   // driven so far goes) and unbinds the route.
-  service().AppendDrivenTrack(id, West().x, West().y);
+  service().AppendDrivenTrack(id, West().y / 100000.0, West().x / 100000.0);
   ASSERT_EQ(1u, data->GetSnapshot()->GetTrack().size());
   tour->StopFly(false);
   EXPECT_FALSE(tour->IsTimerActive());

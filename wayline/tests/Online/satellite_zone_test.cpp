@@ -49,7 +49,7 @@ class SatelliteZoneTest : public OnlineTest {
   std::string dir;
   CSatQTreeZones zones;
   wayline_test::RecordingLayer layer;
-  TSatSquareCache cache;
+  TSquareCache cache;
 };
 
 TEST_F(SatelliteZoneTest, DownloadedSquaresAreReadFromTheirZoneFile) {
@@ -72,12 +72,12 @@ TEST_F(SatelliteZoneTest, DownloadedSquaresAreReadFromTheirZoneFile) {
   ASSERT_TRUE(TickUntil([&] { return cache.IsSquareStored(missing); }));
 
   std::vector<uint8> bytes;
-  ASSERT_EQ(TSatSquareCache::kRead, cache.ReadSquareBytes(a, bytes));
+  ASSERT_EQ(TSquareCache::kRead, cache.ReadSquareBytes(a, bytes));
   EXPECT_EQ(big, std::string(bytes.begin(), bytes.end()));
-  ASSERT_EQ(TSatSquareCache::kRead, cache.ReadSquareBytes(b, bytes));
+  ASSERT_EQ(TSquareCache::kRead, cache.ReadSquareBytes(b, bytes));
   EXPECT_EQ("tiny", std::string(bytes.begin(), bytes.end()));
   // the square the reply left out is stored empty
-  EXPECT_EQ(TSatSquareCache::kEmpty, cache.ReadSquareBytes(missing, bytes));
+  EXPECT_EQ(TSquareCache::kEmpty, cache.ReadSquareBytes(missing, bytes));
 }
 
 }  // namespace

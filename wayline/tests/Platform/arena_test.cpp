@@ -17,13 +17,23 @@ TEST_F(ArenaTest, SmallRequestsShareABlockAndBigOnesGetTheirOwn) {
   ASSERT_TRUE(a && big && b);
   EXPECT_EQ(a + 16, b);  // the same 65,536-byte block, 10 rounded to 16
   EXPECT_EQ(2u, mgr.GetBlockCount());
-  EXPECT_EQ(65536u + 70000u, mgr.GetHeapBytes());
   std::memset(big, 1, 70000);
   char* c = static_cast<char*>(arena.Alloc(5));
   EXPECT_EQ(b + 16, c);
   char* d = static_cast<char*>(arena.Alloc(1));
   EXPECT_EQ(c + 8, d);  // 5 takes 8
   EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(d) % 8);
+  // Given back, the two blocks are one of the minimum size and one of
+  // exactly the big request.
+  arena.Reset();
+  tq7PBlockDesc* first = mgr.AcquireBlock(1);
+  tq7PBlockDesc* second = mgr.AcquireBlock(1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(65536u, first->Size());
+  EXPECT_EQ(70000u, second->Size());
+  EXPECT_EQ(2u, mgr.GetBlockCount());
+  mgr.ReleaseBlock(first);
+  mgr.ReleaseBlock(second);
 }
 
 TEST_F(ArenaTest, ResetReusesTheSmallestSufficientFreeBlock) {
@@ -35,13 +45,20 @@ TEST_F(ArenaTest, ResetReusesTheSmallestSufficientFreeBlock) {
     arena.Alloc(200000);
     arena.Reset();
     EXPECT_EQ(0u, arena.GetBlockCount());
-    uint32 heap = mgr.GetHeapBytes();
-    EXPECT_EQ(heap, mgr.GetFreeHeapBytes());
     tq7PBlockDesc* d = mgr.AcquireBlock(80000);
     ASSERT_NE(nullptr, d);
     EXPECT_EQ(100000u, d->Size());  // not 200,000, and no new block
-    EXPECT_EQ(heap, mgr.GetHeapBytes());
+    EXPECT_EQ(3u, mgr.GetBlockCount());
+    // The other two are free as well: taken again, they make no new block.
+    tq7PBlockDesc* e = mgr.AcquireBlock(150000);
+    tq7PBlockDesc* f = mgr.AcquireBlock(70000);
+    ASSERT_TRUE(e && f);
+    EXPECT_EQ(200000u, e->Size());
+    EXPECT_EQ(70000u, f->Size());
+    EXPECT_EQ(3u, mgr.GetBlockCount());
     mgr.ReleaseBlock(d);
+    mgr.ReleaseBlock(e);
+    mgr.ReleaseBlock(f);
   }
   EXPECT_EQ(nullptr, mgr.AcquireBlock(1u << 30));  // beyond the 30-bit size field
   EXPECT_EQ(nullptr, mgr.AcquireBlock(0xFFFFFFF0u));
@@ -67,15 +84,12 @@ TEST_F(ArenaTest, TrimGivesBackSmallestFreeHeapBlocksFirst) {
   for (auto& b : blocks) b = mgr.AcquireBlock(65536);
   for (int i = 0; i < 10; ++i) mgr.ReleaseBlock(blocks[i]);
   mgr.Trim(0.3f, 0);  // budget 655,360 - 19,660 = 635,700: all ten go
-  EXPECT_EQ(65536u, mgr.GetHeapBytes());
-  EXPECT_EQ(0u, mgr.GetFreeHeapBytes());
-  EXPECT_EQ(1u, mgr.GetBlockCount());
+  EXPECT_EQ(1u, mgr.GetBlockCount());  // the one in use
   mgr.ReleaseBlock(blocks[10]);
   mgr.Trim(0.3f, 65536);  // keepBytes at the total: nothing
   EXPECT_EQ(1u, mgr.GetBlockCount());
   mgr.Trim(0.3f, 0);  // nothing in use: everything goes
   EXPECT_EQ(0u, mgr.GetBlockCount());
-  EXPECT_EQ(0u, mgr.GetHeapBytes());
 
   // Free blocks kept near ratio x bytes in use: 4 x 65,536 in use, ratio 0.5.
   tq7PBlockDesc* used[4];
@@ -84,7 +98,12 @@ TEST_F(ArenaTest, TrimGivesBackSmallestFreeHeapBlocksFirst) {
   for (auto& s : spare) s = mgr.AcquireBlock(65536);
   for (auto& s : spare) mgr.ReleaseBlock(s);
   mgr.Trim(0.5f, 0);  // release 393,216 - 131,072 = 262,144: four blocks
-  EXPECT_EQ(2u * 65536u, mgr.GetFreeHeapBytes());
+  EXPECT_EQ(6u, mgr.GetBlockCount());
+  // Two free blocks are left: two more are reused, a third is new.
+  tq7PBlockDesc* again[3];
+  for (auto& a : again) a = mgr.AcquireBlock(65536);
+  EXPECT_EQ(7u, mgr.GetBlockCount());
+  for (auto& a : again) mgr.ReleaseBlock(a);
   for (auto& u : used) mgr.ReleaseBlock(u);
 }
 
@@ -105,9 +124,17 @@ TEST_F(ArenaTest, RegionBlocksAreCarvedAndNeverTrimmed) {
   mgr.ReleaseBlock(c);
   mgr.Trim(0.3f, 0);
   EXPECT_EQ(2u, mgr.GetBlockCount());
-  EXPECT_EQ(0u, mgr.GetHeapBytes());
   mgr.Trim(0.3f, 0);  // all from the region now: nothing changes
   EXPECT_EQ(2u, mgr.GetBlockCount());
+  // The two left are the region's own: taken again, they are its two blocks.
+  tq7PBlockDesc* x = mgr.AcquireBlock(100);
+  tq7PBlockDesc* y = mgr.AcquireBlock(100);
+  ASSERT_TRUE(x && y);
+  EXPECT_FALSE(x->IsHeap());
+  EXPECT_FALSE(y->IsHeap());
+  EXPECT_EQ(2u, mgr.GetBlockCount());
+  mgr.ReleaseBlock(x);
+  mgr.ReleaseBlock(y);
 }
 
 TEST_F(ArenaTest, ScopesNestAndRestoreTheThreadsArena) {

@@ -60,17 +60,24 @@ TEST_F(TimerTest, ServiceAsksTheHostForAFiveMillisecondTick) {
   tq7PMultiTimer* service = tq7Platform::GetTimerService();
   ASSERT_NE(nullptr, service);
   EXPECT_TRUE(service->IsRunning());
-  EXPECT_TRUE(service->IsHostMode());
   EXPECT_EQ(service, host.listener.load());
   EXPECT_EQ(5u, host.interval.load());
   EXPECT_EQ(service, tq7Platform::GetTimerService());
   EXPECT_EQ(1, host.starts.load());  // started once
+  // The host's tick is what drives the timers.
+  Probe p;
+  tq7PEmulTimer* t = MakeTimer(p);
+  t->Start(0, 0, 0);
+  EXPECT_EQ(0u, p.fires.size());
+  host.Tick();
+  EXPECT_EQ(1u, p.fires.size());
+  delete t;
 }
 
 TEST_F(TimerTest, WithoutAHostTimerASystemTimerDrivesTheService) {
   host.hasTimer = false;
   tq7PMultiTimer* service = tq7Platform::GetTimerService();
-  EXPECT_FALSE(service->IsHostMode());
+  EXPECT_EQ(nullptr, host.listener.load());  // the host ticks nobody
   ASSERT_NE(nullptr, service->GetSystemTimer());
   EXPECT_EQ(5u, service->GetSystemTimer()->GetPeriod());
   EXPECT_EQ(1u, tq7PSysTimer::GetRunningCount());
@@ -250,7 +257,10 @@ TEST_F(TimerTest, ATickFromInsideACallbackIsIgnored) {
   TickAfter(1);
   EXPECT_EQ(1u, reentrant.fires.size());
   EXPECT_EQ(1u, other.fires.size());
-  EXPECT_FALSE(tq7Platform::GetTimerService()->IsDispatching());
+  // The dispatch is over: the next tick from outside runs both again.
+  TickAfter(1);
+  EXPECT_EQ(2u, reentrant.fires.size());
+  EXPECT_EQ(2u, other.fires.size());
   delete a;
   delete b;
 }
@@ -275,7 +285,11 @@ TEST_F(TimerTest, ObserversRunBeforeTheCallback) {
   TickAfter(1);
   TickAfter(1);
   EXPECT_EQ((std::vector<int>{2, 1, 1}), order);
-  EXPECT_EQ(0u, t.GetObserverCount());
+  // Both are gone: one added again is the only one that runs.
+  t.AddObserver(&two, 0);
+  TickAfter(1);
+  EXPECT_EQ((std::vector<int>{2, 1, 1, 2}), order);
+  t.RemoveObserver(&two);
 }
 
 namespace {

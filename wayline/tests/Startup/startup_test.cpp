@@ -113,7 +113,13 @@ TEST_F(PlatformStartUp, MakesEveryMemberAndShutdownRemovesThem) {
   EXPECT_EQ(3073u, p->GetWorkBufferSize());
   EXPECT_EQ(524288u, tq7Platform::GetScratchBufferSize(0));
   ASSERT_NE(nullptr, tq7Platform::GetBlockAllocMgr());
-  EXPECT_EQ(65536u, tq7Platform::GetBlockAllocMgr()->GetMinBlockSize());
+  {
+    // Blocks of the platform's manager are at least 65,536 bytes.
+    tq7PBlockDesc* small = tq7Platform::GetBlockAllocMgr()->AcquireBlock(10);
+    ASSERT_NE(nullptr, small);
+    EXPECT_EQ(65536u, small->Size());
+    tq7Platform::GetBlockAllocMgr()->ReleaseBlock(small);
+  }
   EXPECT_NE(nullptr, _PThickLineShared::Get());
   EXPECT_EQ(_PThickLineShared::Get(), tq7Platform::GetMember(TQ7_MEMBER_THICK_LINE));
   ASSERT_NE(nullptr, CCVGRenderer::GetShared());

@@ -206,33 +206,40 @@ TEST_F(RegistriesTest, TrafficIsReportedAtMostEveryHalfSecond) {
   EXPECT_EQ(c, tq7PRegistries::GetTrafficCounter());
   CountingListener l;
   c->AddSent(2000);
-  EXPECT_FALSE(c->IsReportDue());  // nobody listens
+  c->Report();  // nobody listens: nothing is told
   c->SetListener(&l);
-  EXPECT_TRUE(c->IsReportDue());
   Now() += 500000;
   c->Report();
   EXPECT_EQ(1, l.calls);
   EXPECT_EQ(1, l.sent);
-  EXPECT_FALSE(c->IsReportDue());
-
-  c->AddSent(600);
-  EXPECT_FALSE(c->IsReportDue());
-  c->AddSent(600);
-  EXPECT_TRUE(c->IsReportDue());
-  Now() += 499999;
+  // Told once: without new traffic nothing more is told, however long.
+  Now() += 500000;
   c->Report();
   EXPECT_EQ(1, l.calls);
-  EXPECT_TRUE(c->IsReportDue());
-  Now() += 1;
+
+  // 600 more bytes stay below the threshold; 1,200 pass it.
+  c->AddSent(600);
+  Now() += 500000;
+  c->Report();
+  EXPECT_EQ(1, l.calls);
+  c->AddSent(600);
   c->Report();
   EXPECT_EQ(2, l.calls);
   EXPECT_EQ(3200 / 1024, l.sent);
-  EXPECT_EQ(0, l.received);
-  c->AddReceived(1025);
-  EXPECT_TRUE(c->IsReportDue());
-  Now() += 600000;
+  // At most every half second.
+  c->AddSent(2000);
+  Now() += 499999;
+  c->Report();
+  EXPECT_EQ(2, l.calls);
+  Now() += 1;
   c->Report();
   EXPECT_EQ(3, l.calls);
+  EXPECT_EQ(5200 / 1024, l.sent);
+  EXPECT_EQ(0, l.received);
+  c->AddReceived(1025);
+  Now() += 600000;
+  c->Report();
+  EXPECT_EQ(4, l.calls);
   EXPECT_EQ(1, l.received);
   c->SetListener(nullptr);
 }

@@ -37,7 +37,7 @@ inline Bytes SquareRecord(uint64 key, const Bytes& image) {
 
 // Stores a square into the zone cache the way the download does: start,
 // whole blocks, rest. The square's start, or the failure.
-inline int32 StoreSquare(TSatSquareCache& cache, uint64 key, const Bytes& image, uint32 chunk = 700) {
+inline int32 StoreSquare(TSquareCache& cache, uint64 key, const Bytes& image, uint32 chunk = 700) {
   const Bytes r = SquareRecord(key, image);
   const int32 start = cache.NewSquareStart(key, uint32(r.size()), kImage);
   if (start < 0) return start;
@@ -73,7 +73,7 @@ class SatZoneFixture : public ::testing::Test {
 
   std::string PathOf(uint64 zone) {
     tq7PWString name;
-    TSatSquareCache::FormatZoneFileName(folder, zone, name);
+    TSquareCache::FormatZoneFileName(folder, zone, name);
     return tq7PAString(name.GetString()).GetString();
   }
   static Bytes FileBytes(const std::string& path) {
@@ -105,7 +105,7 @@ class SatZoneFixture : public ::testing::Test {
 
   wayline_test::CaptureLog log;
   CSatQTreeZones zones;
-  TSatSquareCache cache;
+  TSquareCache cache;
   std::string dir;
   tq7PWString folder;
 };

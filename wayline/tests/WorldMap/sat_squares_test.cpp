@@ -28,7 +28,7 @@ class SatSquaresTest : public SatZoneFixture {
     SatZoneFixture::TearDown();
   }
   // Reads a square into a fresh entry of the pool.
-  bool Read(TSatSquare& s, bool& ready) {
+  bool Read(TSquare& s, bool& ready) {
     bool found;
     s.pData = pool.Acquire(s.nKey, found);
     EXPECT_NE(nullptr, s.pData);
@@ -38,7 +38,7 @@ class SatSquaresTest : public SatZoneFixture {
   wayline_test::FakeHost host;
   RecordingLayer layer;
   wayline_test::TerrainMesh mesh;
-  TSatSquareDataProvider pool{&mesh, &layer};
+  TSquareDataProvider pool{&mesh, &layer};
 };
 
 TEST_F(SatSquaresTest, ASquareInTwoListsIsOneEntryFreedByTheLastRelease) {
@@ -46,7 +46,7 @@ TEST_F(SatSquaresTest, ASquareInTwoListsIsOneEntryFreedByTheLastRelease) {
   EXPECT_EQ(10u, pool.capacity());
   const uint64 a = Key(3, 1, 2), b = Key(2, 1, 2);
   bool found = true;
-  TSatSquareData* e = pool.Acquire(a, found);
+  TSquareData* e = pool.Acquire(a, found);
   ASSERT_NE(nullptr, e);
   EXPECT_FALSE(found);
   EXPECT_EQ(1u, e->bInUse);
@@ -82,7 +82,7 @@ TEST_F(SatSquaresTest, ASquareInTwoListsIsOneEntryFreedByTheLastRelease) {
 TEST_F(SatSquaresTest, TheTableStaysSortedAndTheFullPoolGrowsByTen) {
   ASSERT_TRUE(pool.Reserve());
   std::vector<uint64> keys;
-  std::vector<TSatSquareData*> held;
+  std::vector<TSquareData*> held;
   // Keys whose high words differ as well as their low words.
   for (uint32 i = 0; i < 11; ++i) keys.push_back(Key(i * 37 % 11, i % 3, 4 + i % 2 * 10));
   for (uint64 k : keys) {
@@ -125,7 +125,7 @@ TEST_F(SatSquaresTest, StoredSquaresReadAsTheModeAsks) {
     int32 type, code;
   } cases[] = {
       {image, ISatSquareHost::kImages, true, true, true, 0, 0, 0},
-      {empty, ISatSquareHost::kImages, true, true, false, TSatSquare::kNoImage, 0, 0},
+      {empty, ISatSquareHost::kImages, true, true, false, TSquare::kNoImage, 0, 0},
       // images off: the bytes are skipped, the square is ready without them
       {image, ISatSquareHost::kTerrain, true, true, false, 0, 0, 0},
       {empty, ISatSquareHost::kTerrain, true, true, false, 0, 0, 0},
@@ -136,7 +136,7 @@ TEST_F(SatSquaresTest, StoredSquaresReadAsTheModeAsks) {
   for (const Case& c : cases) {
     layer.mode = c.mode;
     ClearError();
-    TSatSquare s{c.key, 0, nullptr};
+    TSquare s{c.key, 0, nullptr};
     bool ready = !c.ready;
     EXPECT_EQ(c.result, Read(s, ready)) << std::hex << c.key;
     EXPECT_EQ(c.ready, ready) << std::hex << c.key;
@@ -173,7 +173,7 @@ TEST_F(SatSquaresTest, AMissingZoneIsReadyOnlyForDetailedTerrain) {
   for (const Case& c : cases) {
     layer.mode = c.mode;
     layer.level = c.level;
-    TSatSquare s{key, 0, nullptr};
+    TSquare s{key, 0, nullptr};
     bool ready = !c.ready;
     EXPECT_TRUE(Read(s, ready));
     EXPECT_EQ(c.ready, ready) << c.mode << " " << c.level;
@@ -209,7 +209,7 @@ TEST_F(SatSquaresTest, DamagedAndOversizedRecordsAreReadErrors) {
   for (const Case& c : cases) {
     ClearError();
     log.lines.clear();
-    TSatSquare s{c.key, 0, nullptr};
+    TSquare s{c.key, 0, nullptr};
     bool ready = true;
     EXPECT_FALSE(Read(s, ready));
     EXPECT_FALSE(ready);
@@ -230,7 +230,7 @@ TEST_F(SatSquaresTest, CompletionsReachTheTickingThread) {
   const uint64 first = Key(2, 0, 1), second = Key(3, 1, 1), cancelled = Key(0, 1, 1);
   ASSERT_GT(Store(first, SolidJpeg(8, 8, 0, 0, 255)), 0);
   // The zone's read stream is open when the next square arrives.
-  TSatSquare s{first, 0, nullptr};
+  TSquare s{first, 0, nullptr};
   bool ready = false;
   ASSERT_TRUE(Read(s, ready));
   EXPECT_TRUE(ready);
@@ -272,7 +272,7 @@ TEST_F(SatSquaresTest, CompletionsReachTheTickingThread) {
 
 TEST_F(SatSquaresTest, AFullStorageAsksForItsCleanUpOnce) {
   // A folder that cannot take files makes the start fail as storage full.
-  TSatSquareCache none;
+  TSquareCache none;
   tq7PWString missing;
   missing.AssignUTF8((dir + "no/such/").c_str());
   ASSERT_TRUE(none.Init(&zones, missing.GetString()));
@@ -290,7 +290,7 @@ TEST_F(SatSquaresTest, AFullStorageAsksForItsCleanUpOnce) {
 }
 
 TEST_F(SatSquaresTest, APendingCompletionIsWithdrawnWithItsCache) {
-  auto* other = new TSatSquareCache;
+  auto* other = new TSquareCache;
   ASSERT_TRUE(other->Init(&zones, folder.GetString()));
   other->SetHost(&layer);
   other->CancelSquare(Key(0, 0, 0), 0);

@@ -40,8 +40,8 @@ class SatelliteLayerTest : public SatZoneFixture {
     EXPECT_TRUE(layer->Init(true));
     return *layer;
   }
-  const TSatSquare* Find(uint64 key) const {
-    for (const TSatSquare& s : layer->Squares())
+  const TSquare* Find(uint64 key) const {
+    for (const TSquare& s : layer->Squares())
       if (s.nKey == key) return &s;
     return nullptr;
   }
@@ -100,8 +100,8 @@ TEST_F(SatelliteLayerTest, ViewsAcrossTheDateLineListTheFarSideOnceMore) {
     uint32 mainColumn, copyColumn, copyFlag;
     int64 shift;
   } cases[] = {
-      {recti(17600000, 0, 18400000, 1000000), 47, 0, TSatSquare::kEastCopy, CSatQTreeZones::kWorldWidth},
-      {recti(-18400000, 0, -17600000, 1000000), 0, 47, TSatSquare::kWestCopy, -CSatQTreeZones::kWorldWidth},
+      {recti(17600000, 0, 18400000, 1000000), 47, 0, TSquare::kEastCopy, CSatQTreeZones::kWorldWidth},
+      {recti(-18400000, 0, -17600000, 1000000), 0, 47, TSquare::kWestCopy, -CSatQTreeZones::kWorldWidth},
   };
   for (const Case& c : cases) {
     // empty records: stored without an image, so nothing is asked for
@@ -119,12 +119,12 @@ TEST_F(SatelliteLayerTest, ViewsAcrossTheDateLineListTheFarSideOnceMore) {
     EXPECT_TRUE(allReady);
     EXPECT_EQ(6u, l.Squares().size());
     for (uint32 y = 11; y <= 13; ++y) {
-      const TSatSquare* main = Find(Key(c.mainColumn, y, 3));
-      const TSatSquare* copy = Find(Key(c.copyColumn, y, 3));
+      const TSquare* main = Find(Key(c.mainColumn, y, 3));
+      const TSquare* copy = Find(Key(c.copyColumn, y, 3));
       ASSERT_NE(nullptr, main);
       ASSERT_NE(nullptr, copy);
-      EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kNoImage), main->nFlags);
-      EXPECT_EQ(TSatSquare::kNeeded | TSatSquare::kNoImage | c.copyFlag, copy->nFlags);
+      EXPECT_EQ(uint32(TSquare::kNeeded | TSquare::kNoImage), main->nFlags);
+      EXPECT_EQ(TSquare::kNeeded | TSquare::kNoImage | c.copyFlag, copy->nFlags);
       recti home = CSatQTreeZones::SquareRect(copy->nKey, 0);
       recti drawn = CSatelliteData::DrawRect(*copy);
       EXPECT_EQ(int64(home.left) + c.shift, drawn.left);
@@ -149,10 +149,10 @@ TEST_F(SatelliteLayerTest, AViewWiderThanTheWorldListsEachSquareOnce) {
   EXPECT_FALSE(allReady);
   ASSERT_EQ(6u, l.Squares().size());
   for (uint32 x = 0; x < 6; ++x) {
-    const TSatSquare* s = Find(Key(x, 1, 0));
+    const TSquare* s = Find(Key(x, 1, 0));
     ASSERT_NE(nullptr, s) << x;
     // needed by the main pass: the wrapped passes add no copy bits
-    EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kPending), s->nFlags) << x;
+    EXPECT_EQ(uint32(TSquare::kNeeded | TSquare::kPending), s->nFlags) << x;
   }
 }
 
@@ -181,16 +181,16 @@ TEST_F(SatelliteLayerTest, AStoredCoarserSquareStandsInForMissingOnes) {
     ASSERT_TRUE(l.UpdateSquares(scene.view, allReady));
     EXPECT_FALSE(allReady);
     EXPECT_EQ(c.drawable, l.IsDrawable());
-    const TSatSquare* sub = Find(c.parent);
+    const TSquare* sub = Find(c.parent);
     ASSERT_NE(nullptr, sub);
-    EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kSubstitute | TSatSquare::kTerrainBits), sub->nFlags);
+    EXPECT_EQ(uint32(TSquare::kNeeded | TSquare::kSubstitute | TSquare::kTerrainBits), sub->nFlags);
     ASSERT_NE(nullptr, sub->pData);
     EXPECT_TRUE(sub->pData->Image.HasBits());
     EXPECT_EQ(sub, &l.Squares().front());
     // offline: every missing square waits; no request, one pool entry
-    for (const TSatSquare& s : l.Squares())
+    for (const TSquare& s : l.Squares())
       if (&s != sub) {
-        EXPECT_EQ(uint32(TSatSquare::kNeeded | TSatSquare::kPending), s.nFlags) << std::hex << s.nKey;
+        EXPECT_EQ(uint32(TSquare::kNeeded | TSquare::kPending), s.nFlags) << std::hex << s.nKey;
         EXPECT_EQ(nullptr, s.pData);
       }
     EXPECT_TRUE(scene.requests.empty());
@@ -224,14 +224,14 @@ TEST_F(SatelliteLayerTest, MissingSquaresAreRequestedWithTheirZones) {
     EXPECT_TRUE(std::is_sorted(r.begin(), r.end()));
     // nine squares of level 3 and the zones (level 3 roots are their own zones)
     EXPECT_EQ(9u, r.size());
-    for (const TSatSquare& s : l.Squares())
-      EXPECT_EQ(accept, (s.nFlags & TSatSquare::kPending) != 0) << std::hex << s.nKey;
+    for (const TSquare& s : l.Squares())
+      EXPECT_EQ(accept, (s.nFlags & TSquare::kPending) != 0) << std::hex << s.nKey;
     EXPECT_EQ(accept ? 9u : 0u, l.Pending().size());
     if (accept) {
       // a delivered square is no longer pending
       l.ClearPending(r[4]);
       EXPECT_EQ(8u, l.Pending().size());
-      EXPECT_FALSE(Find(r[4])->nFlags & TSatSquare::kPending);
+      EXPECT_FALSE(Find(r[4])->nFlags & TSquare::kPending);
     }
     delete layer;
     layer = nullptr;
@@ -254,7 +254,7 @@ TEST_F(SatelliteLayerTest, DeeperSquaresAskForTheirZoneToo) {
   EXPECT_TRUE(std::is_sorted(r.begin(), r.end()));
   EXPECT_TRUE(std::adjacent_find(r.begin(), r.end()) == r.end());
   // every level-10 square's zone root (level 7) is asked for once
-  for (const TSatSquare& s : l.Squares()) {
+  for (const TSquare& s : l.Squares()) {
     uint64 zone;
     uint32 index;
     ASSERT_TRUE(l.Zones().GetZoneKey(s.nKey, zone, index));
@@ -324,11 +324,11 @@ TEST_F(SatelliteLayerTest, ViewStatesAndContextLossKeepThePoolConsistent) {
   l.RestoreViewState(*state);
   EXPECT_EQ(9u, l.Squares().size());
   EXPECT_TRUE(l.IsDrawable());
-  for (const TSatSquare& sq : l.Squares()) EXPECT_EQ(2u, l.Provider().References(sq.nKey));
+  for (const TSquare& sq : l.Squares()) EXPECT_EQ(2u, l.Provider().References(sq.nKey));
   // the saved list and the restored one each hold a reference
   l.ReleaseViewState(state, true);
   EXPECT_EQ(nullptr, state);
-  for (const TSatSquare& sq : l.Squares()) EXPECT_EQ(1u, l.Provider().References(sq.nKey));
+  for (const TSquare& sq : l.Squares()) EXPECT_EQ(1u, l.Provider().References(sq.nKey));
   l.ReleaseHeldSquares();
   EXPECT_TRUE(l.Provider().Table().empty());
 
@@ -427,7 +427,7 @@ TEST_F(SatelliteLayerTest, CrossingLevel11WithBothModesReadsTheSquaresAgain) {
   ASSERT_EQ(4u, l.Squares().size());
   // the squares were drawn: textures only, images gone
   uint32 id = 70;
-  for (const TSatSquare& s : l.Squares()) {
+  for (const TSquare& s : l.Squares()) {
     s.pData->Image.Destroy();
     s.pData->nTexIndex = id++;
   }
@@ -435,7 +435,7 @@ TEST_F(SatelliteLayerTest, CrossingLevel11WithBothModesReadsTheSquaresAgain) {
   ASSERT_TRUE(l.UpdateLevel());
   EXPECT_EQ(11, l.GetLevel());
   EXPECT_EQ((std::vector<uint32>{70, 71, 72, 73}), scene.deleted);
-  for (const TSatSquare& s : l.Squares()) {
+  for (const TSquare& s : l.Squares()) {
     EXPECT_TRUE(s.pData->Image.HasBits()) << std::hex << s.nKey;
     EXPECT_EQ(ISatTextures::kNoTexture, s.pData->nTexIndex);
   }

@@ -19,7 +19,7 @@ const uint32 kImageBytes = 6000;
 struct Store {
   std::string dir;
   CSatQTreeZones zones;
-  TSatSquareCache cache;
+  TSquareCache cache;
   std::vector<uint64> keys;
 
   Store() {
@@ -67,7 +67,7 @@ void BM_SquaresFromZoneFiles(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     for (uint64 key : s.keys) {
-      if (s.cache.ReadSquareBytes(key, image) != TSatSquareCache::kRead) state.SkipWithError("read failed");
+      if (s.cache.ReadSquareBytes(key, image) != TSquareCache::kRead) state.SkipWithError("read failed");
       bytes += image.size();
     }
   }

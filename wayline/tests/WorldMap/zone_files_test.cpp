@@ -49,12 +49,12 @@ TEST(SatelliteZonesTest, ZoneFileNames) {
   tq7PWString folder, name;
   folder.AssignUTF8("/data/online/");
   const uint64 zone = Key(100, 7, 13);
-  ASSERT_TRUE(TSatSquareCache::FormatZoneFileName(folder, zone, name));
+  ASSERT_TRUE(TSquareCache::FormatZoneFileName(folder, zone, name));
   char expected[64];
   std::snprintf(expected, sizeof expected, "/data/online/%u_%u_128.sat", uint32(zone >> 32), uint32(zone));
   EXPECT_EQ(std::string(expected), std::string(tq7PAString(name.GetString()).GetString()));
   uint64 back = 0;
-  EXPECT_TRUE(TSatSquareCache::ParseZoneFileName(name, back));
+  EXPECT_TRUE(TSquareCache::ParseZoneFileName(name, back));
   EXPECT_EQ(zone, back);
 
   struct Case {
@@ -76,7 +76,7 @@ TEST(SatelliteZonesTest, ZoneFileNames) {
     tq7PWString n;
     n.AssignUTF8(c.name);
     uint64 z = 0;
-    EXPECT_EQ(c.parses, TSatSquareCache::ParseZoneFileName(n, z)) << c.name;
+    EXPECT_EQ(c.parses, TSquareCache::ParseZoneFileName(n, z)) << c.name;
     if (c.parses) {
       EXPECT_EQ(c.zone, z) << c.name;
     }
@@ -92,7 +92,7 @@ TEST_F(ZoneFilesTest, AMissingZoneIsRememberedAndCreatesNoFile) {
   EXPECT_TRUE(cache.IsMissing(zone));
   EXPECT_NE(0, access(PathOf(zone).c_str(), F_OK));
   std::vector<uint8> bytes;
-  EXPECT_EQ(TSatSquareCache::kNoZone, cache.ReadSquareBytes(key, bytes));
+  EXPECT_EQ(TSquareCache::kNoZone, cache.ReadSquareBytes(key, bytes));
 }
 
 TEST_F(ZoneFilesTest, TheFirstSquareCreatesTheZoneFileAndChunksGoInWholeBlocks) {
@@ -140,7 +140,7 @@ TEST_F(ZoneFilesTest, TheFirstSquareCreatesTheZoneFileAndChunksGoInWholeBlocks) 
 
   EXPECT_TRUE(cache.IsSquareStored(key));
   std::vector<uint8> bytes;
-  EXPECT_EQ(TSatSquareCache::kRead, cache.ReadSquareBytes(key, bytes));
+  EXPECT_EQ(TSquareCache::kRead, cache.ReadSquareBytes(key, bytes));
   EXPECT_EQ(image, bytes);
   EXPECT_FALSE(cache.IsSquareStored(Key(100 * 32 + 4, 7 * 32 + 4, 18)));
 }
@@ -153,7 +153,7 @@ TEST_F(ZoneFilesTest, HeaderSizesFollowTheGroups) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.start, Store(c.key, Image(40, 1)));
     std::vector<uint8> bytes;
-    EXPECT_EQ(TSatSquareCache::kRead, cache.ReadSquareBytes(c.key, bytes));
+    EXPECT_EQ(TSquareCache::kRead, cache.ReadSquareBytes(c.key, bytes));
   }
 }
 
@@ -168,7 +168,7 @@ TEST_F(ZoneFilesTest, ASquareWithoutImageIsOneEmptyBlock) {
   EXPECT_EQ(Record(key, {}), Bytes(file.begin() + 1024, file.begin() + 1024 + 12));
   cache.TakeCompletions();
   std::vector<uint8> bytes{1, 2};
-  EXPECT_EQ(TSatSquareCache::kEmpty, cache.ReadSquareBytes(key, bytes));
+  EXPECT_EQ(TSquareCache::kEmpty, cache.ReadSquareBytes(key, bytes));
   EXPECT_TRUE(bytes.empty());
   // an empty record of the other kind is refused
   EXPECT_EQ(-1, cache.NewSquareStart(key, 0, TKindArg(1)));
@@ -203,9 +203,9 @@ TEST_F(ZoneFilesTest, InterleavedSquaresOfOneZoneEachHoldAReference) {
   EXPECT_EQ(1u, done[0].image);
 
   std::vector<uint8> bytes;
-  EXPECT_EQ(TSatSquareCache::kRead, cache.ReadSquareBytes(a, bytes));
+  EXPECT_EQ(TSquareCache::kRead, cache.ReadSquareBytes(a, bytes));
   EXPECT_EQ(Image(600, 1), bytes);
-  EXPECT_EQ(TSatSquareCache::kRead, cache.ReadSquareBytes(b, bytes));
+  EXPECT_EQ(TSquareCache::kRead, cache.ReadSquareBytes(b, bytes));
   EXPECT_EQ(Image(30, 2), bytes);
   // the next square of the zone appends after both
   EXPECT_EQ(11264 + 1024 + 512, Store(Key(40, 41, 9), Image(10, 3)));
@@ -213,7 +213,7 @@ TEST_F(ZoneFilesTest, InterleavedSquaresOfOneZoneEachHoldAReference) {
 
 TEST_F(ZoneFilesTest, WritesThatCannotBeStoredFail) {
   // the folder cannot hold files: nothing is created, the storage is full
-  TSatSquareCache broken;
+  TSquareCache broken;
   tq7PWString nowhere;
   nowhere.AssignUTF8((dir + "absent/").c_str());
   ASSERT_TRUE(broken.Init(&zones, nowhere.GetString()));
@@ -251,11 +251,11 @@ TEST_F(ZoneFilesTest, DamagedRecordsAreRefused) {
   std::vector<uint8> bytes;
   // an image size past the end of the file
   patch(1024 + 8, {0xFF, 0xFF, 0x00, 0x00});
-  EXPECT_EQ(TSatSquareCache::kBroken, cache.ReadSquareBytes(key, bytes));
+  EXPECT_EQ(TSquareCache::kBroken, cache.ReadSquareBytes(key, bytes));
   EXPECT_TRUE(bytes.empty());
   // a record of another square
   patch(1024, {0x04});
-  EXPECT_EQ(TSatSquareCache::kBroken, cache.ReadSquareBytes(key, bytes));
+  EXPECT_EQ(TSquareCache::kBroken, cache.ReadSquareBytes(key, bytes));
   EXPECT_EQ(9, LastType());
   EXPECT_EQ(2, LastCode());
   // a table entry that points into the table
@@ -263,7 +263,7 @@ TEST_F(ZoneFilesTest, DamagedRecordsAreRefused) {
   uint32 index;
   zones.GetZoneKey(key, zone, index);
   patch(4 * index, {0x08, 0, 0, 0});
-  EXPECT_EQ(TSatSquareCache::kBroken, cache.ReadSquareBytes(key, bytes));
+  EXPECT_EQ(TSquareCache::kBroken, cache.ReadSquareBytes(key, bytes));
 }
 
 TEST_F(ZoneFilesTest, TenReadStreamsAtMostLeastRecentlyUsedReused) {
@@ -283,7 +283,7 @@ TEST_F(ZoneFilesTest, TenReadStreamsAtMostLeastRecentlyUsedReused) {
   ASSERT_NE(nullptr, second);
   EXPECT_NE(nullptr, second->info.data);
   std::vector<uint8> bytes;
-  EXPECT_EQ(TSatSquareCache::kRead, cache.ReadSquareBytes(keys[0], bytes));
+  EXPECT_EQ(TSquareCache::kRead, cache.ReadSquareBytes(keys[0], bytes));
   EXPECT_EQ(Image(20, 0), bytes);
   EXPECT_EQ(nullptr, second->info.data);
   EXPECT_EQ(10u, cache.OpenReadStreams());
@@ -297,7 +297,7 @@ TEST_F(ZoneFilesTest, CleanUpRequests) {
   cache.TakeCompletions();
   auto name = [&](uint64 zone) {
     tq7PWString n;
-    TSatSquareCache::FormatZoneFileName(folder, zone, n);
+    TSquareCache::FormatZoneFileName(folder, zone, n);
     return n;
   };
   bool notMine = false;

@@ -46,6 +46,17 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostController_state(JNI
   return a;
 }
 
+// The margins the instruction layout keeps for the host's bars: {top,
+// bottom, left, right} in pixels.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostController_layoutMargins(JNIEnv* env, jclass) {
+  int32 margins[4] = {-1, -1, -1, -1};
+  CNavInstructionsOrganizer::GetMargins(margins);
+  const jint v[4] = {margins[0], margins[1], margins[2], margins[3]};
+  jintArray a = env->NewIntArray(4);
+  if (a) env->SetIntArrayRegion(a, 0, 4, v);
+  return a;
+}
+
 // The online data asks the controller for an online action (0, 1, 2) with
 // the question's text; whether the action may go ahead.
 JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostController_onlineAction(JNIEnv* env, jclass, jint action,

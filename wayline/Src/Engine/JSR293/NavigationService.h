@@ -785,9 +785,9 @@ class CNavigationService : public tq7Api::IRoutingService,
   // there; else the whole route's. 0 when absent, computing or empty.
   uint32 GetRemainingDistance(uint32 id) const { return GetRemainingValue(id, false); }
   uint32 GetRemainingTime(uint32 id) const { return GetRemainingValue(id, true); }
-  // The route's driven track (map units): the snapshot renderer of the
-  // route's shown drawing records it (a repeat of the last point skipped).
-  void AppendDrivenTrack(uint32 route, int32 x, int32 y);
+  // The route's driven track (the fix in degrees): the snapshot renderer of
+  // the route's shown drawing records it (a repeat of the last point skipped).
+  void AppendDrivenTrack(uint32 route, double latitude, double longitude);
   // Whether the route has a shown drawing whose snapshot records the track.
   bool HasDrivenTrackRecorder(uint32 route) const;
   // The route's display listens to the vehicle: the map services that keep

@@ -106,11 +106,13 @@ bool CNavigationService::HasDrivenTrackRecorder(uint32 route) const {
   return drawing && drawing->GetSnapshot();
 }
 
-void CNavigationService::AppendDrivenTrack(uint32 route, int32 x, int32 y) {
-  // A position guidance does not know yet is no point of the track.
-  if (x < -18000000 || x > 18000000 || y < -9000000 || y > 9000000) return;
+void CNavigationService::AppendDrivenTrack(uint32 route, double latitude, double longitude) {
+  // A position guidance does not know yet is no point of the track. (The
+  // degrees go on as they are: map units turned back into degrees would
+  // truncate to the unit below for some positions.)
+  if (!(longitude >= -180.0 && longitude <= 180.0 && latitude >= -90.0 && latitude <= 90.0)) return;
   if (CRouteDrawingData* drawing = GetRoute(route))
-    if (CRouteSnapshot* snapshot = drawing->GetSnapshot()) snapshot->AddTrackPosition(y / 100000.0, x / 100000.0);
+    if (CRouteSnapshot* snapshot = drawing->GetSnapshot()) snapshot->AddTrackPosition(latitude, longitude);
 }
 
 void CNavigationService::SetRouteDrawingLink(uint32 route, int32 link, int32 segment) {

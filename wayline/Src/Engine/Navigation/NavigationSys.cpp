@@ -551,8 +551,7 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
     if (guiding && service) service->SetRouteDrawingLink(m_nRouteIndex, GetNearestPathLinkIndex(), GetNearestPathLinkSegment());
     CNavigationService* calculating = ClientNavigationService(0);
     if (calculating && calculating->HasDrivenTrackRecorder(m_nRouteIndex))
-      calculating->AppendDrivenTrack(m_nRouteIndex, TQ7SaturateToInt32(c.longitude * 100000.0),
-                                     TQ7SaturateToInt32(c.latitude * 100000.0));
+      calculating->AppendDrivenTrack(m_nRouteIndex, c.latitude, c.longitude);
     CNavigationService* shown = ClientNavigationService(1);
     if (shown && shown->HasRouteDisplayListener(m_nRouteIndex)) shown->RefreshRouteDisplay(m_nRouteIndex);
   }

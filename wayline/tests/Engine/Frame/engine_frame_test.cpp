@@ -1779,7 +1779,7 @@ class SatelliteFrameTest : public EngineFrameTest {
   void StoreSquaresOverTheTown() {
     const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
     CSatQTreeZones zones;
-    TSatSquareCache cache;
+    TSquareCache cache;
     std::filesystem::create_directories(OnlineFolder());
     ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
     const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);

@@ -913,6 +913,12 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // While navigating the navigation layout of the main map service shows
   // the page; the instruction is selected in any case.
   void SelectInstruction(int32 index, int32 page);
+  // The host's bars over the map (pixels): the instruction layout keeps
+  // them as its margins and lays itself out again.
+  void SetTopMargin(int32 v) { CNavInstructionsOrganizer::SetTopMargin(v); }
+  void SetBottomMargin(int32 v) { CNavInstructionsOrganizer::SetBottomMargin(v); }
+  void SetLeftMargin(int32 v) { CNavInstructionsOrganizer::SetLeftMargin(v); }
+  void SetRightMargin(int32 v) { CNavInstructionsOrganizer::SetRightMargin(v); }
   int32 GetNavLayoutPage();
   void SetNavLayoutPage(int32 page);
   // The host's current touch fed on as a finger-down when no map service's

@@ -2,29 +2,29 @@
 
 #include <algorithm>
 
-TSatSquareDataProvider::TSatSquareDataProvider(tq7PElevationMeshMgr* meshMgr, ISatTextures* textures)
+TSquareDataProvider::TSquareDataProvider(tq7PElevationMeshMgr* meshMgr, ISatTextures* textures)
     : m_pMeshMgr(meshMgr), m_pTextures(textures) {
   m_refs.reserve(kTableCapacity);
 }
 
-TSatSquareDataProvider::~TSatSquareDataProvider() { Empty(); }
+TSquareDataProvider::~TSquareDataProvider() { Empty(); }
 
-void TSatSquareDataProvider::Empty() {
+void TSquareDataProvider::Empty() {
   for (uint32 i = 0; i < size(); ++i) DeleteTexture(*at(i));
   Clear();
   m_refs.clear();
 }
 
-std::vector<TSatSquareDataProvider::TRef>::iterator TSatSquareDataProvider::Find(uint64 key) {
+std::vector<TSquareDataProvider::TRef>::iterator TSquareDataProvider::Find(uint64 key) {
   return std::lower_bound(m_refs.begin(), m_refs.end(), key, [](const TRef& r, uint64 k) { return r.key < k; });
 }
 
-uint32 TSatSquareDataProvider::References(uint64 key) const {
+uint32 TSquareDataProvider::References(uint64 key) const {
   auto it = std::lower_bound(m_refs.begin(), m_refs.end(), key, [](const TRef& r, uint64 k) { return r.key < k; });
   return it != m_refs.end() && it->key == key ? it->count : 0;
 }
 
-TSatSquareData* TSatSquareDataProvider::Acquire(uint64 key, bool& found) {
+TSquareData* TSquareDataProvider::Acquire(uint64 key, bool& found) {
   auto it = Find(key);
   if (it != m_refs.end() && it->key == key) {
     ++it->count;
@@ -32,7 +32,7 @@ TSatSquareData* TSatSquareDataProvider::Acquire(uint64 key, bool& found) {
     return it->data;
   }
   found = false;
-  TSatSquareData* e = GetFree();
+  TSquareData* e = GetFree();
   if (!e) return nullptr;
   m_refs.insert(Find(key), TRef{key, e, 1});
   MoveToFront(e);
@@ -41,7 +41,7 @@ TSatSquareData* TSatSquareDataProvider::Acquire(uint64 key, bool& found) {
   return e;
 }
 
-void TSatSquareDataProvider::Release(uint64 key, TSatSquareData* e, bool dropImage) {
+void TSquareDataProvider::Release(uint64 key, TSquareData* e, bool dropImage) {
   auto it = Find(key);
   if (it == m_refs.end() || it->key != key || it->data != e) return;
   if (--it->count > 0) return;
@@ -55,22 +55,22 @@ void TSatSquareDataProvider::Release(uint64 key, TSatSquareData* e, bool dropIma
   m_refs.erase(it);
 }
 
-void TSatSquareDataProvider::DeleteTexture(TSatSquareData& e) {
+void TSquareDataProvider::DeleteTexture(TSquareData& e) {
   if (e.nTexIndex != ISatTextures::kNoTexture && m_pTextures) m_pTextures->DeleteTexture(e.nTexIndex);
   e.nTexIndex = ISatTextures::kNoTexture;
 }
 
-void TSatSquareDataProvider::Drop(TSatSquareData& e) {
+void TSquareDataProvider::Drop(TSquareData& e) {
   e.Image.Destroy();
   DeleteTexture(e);
   e.Mesh.Reset();
 }
 
-void TSatSquareDataProvider::EmptyUnused() {
+void TSquareDataProvider::EmptyUnused() {
   for (uint32 i = 0; i < size(); ++i)
     if (IsFree(at(i))) Drop(*at(i));
 }
 
-void TSatSquareDataProvider::ForgetTextures() {
+void TSquareDataProvider::ForgetTextures() {
   for (TRef& r : m_refs) r.data->nTexIndex = ISatTextures::kNoTexture;
 }

@@ -21,7 +21,7 @@ class ISatTextures {
   ~ISatTextures() {}
 };
 
-struct TSatSquareData {
+struct TSquareData {
   tq7POffscreen Image;  // 16 bits per pixel; empty once the texture exists
   uint32 bInUse = 0;
   uint32 nTexIndex = ISatTextures::kNoTexture;
@@ -30,7 +30,7 @@ struct TSatSquareData {
 };
 
 // An entry of a visible-square list.
-struct TSatSquare {
+struct TSquare {
   enum : uint32 {
     kNeeded = 1,
     kWestCopy = 2,
@@ -43,24 +43,24 @@ struct TSatSquare {
   };
   uint64 nKey = 0;
   uint32 nFlags = 0;
-  TSatSquareData* pData = nullptr;
+  TSquareData* pData = nullptr;
 };
 
-class TSatSquareDataProvider : public mru_lru_list<TSatSquareData> {
+class TSquareDataProvider : public mru_lru_list<TSquareData> {
  public:
   struct TRef {
     uint64 key;
-    TSatSquareData* data;
+    TSquareData* data;
     uint32 count;
   };
   enum : uint32 { kReserved = 10, kTableCapacity = 40 };
 
-  TSatSquareDataProvider(tq7PElevationMeshMgr* meshMgr, ISatTextures* textures);
-  ~TSatSquareDataProvider() override;
+  TSquareDataProvider(tq7PElevationMeshMgr* meshMgr, ISatTextures* textures);
+  ~TSquareDataProvider() override;
 
-  int CanRecycle(TSatSquareData* e) override { return IsFree(e) ? 1 : 0; }
+  int CanRecycle(TSquareData* e) override { return IsFree(e) ? 1 : 0; }
   uint32 GrowStep() override { return 10; }
-  static bool IsFree(const TSatSquareData* e) { return e->bInUse == 0; }
+  static bool IsFree(const TSquareData* e) { return e->bInUse == 0; }
 
   // The entries of the layer's start; false when they cannot be made.
   bool Reserve() { return SetCapacity(kReserved, true) != 0; }
@@ -69,10 +69,10 @@ class TSatSquareDataProvider : public mru_lru_list<TSatSquareData> {
 
   // The square's entry, found (one more reference) or taken from the free
   // ones; null when the pool cannot grow. A taken entry keeps what it held.
-  TSatSquareData* Acquire(uint64 key, bool& found);
+  TSquareData* Acquire(uint64 key, bool& found);
   // One reference less; the last one frees the entry: its texture always,
   // its image and mesh record too with dropImage.
-  void Release(uint64 key, TSatSquareData* e, bool dropImage);
+  void Release(uint64 key, TSquareData* e, bool dropImage);
   // Every entry not in use loses its image, texture and mesh record.
   void EmptyUnused();
   // After a GL context loss: the referenced entries forget their textures.
@@ -83,8 +83,8 @@ class TSatSquareDataProvider : public mru_lru_list<TSatSquareData> {
 
  private:
   std::vector<TRef>::iterator Find(uint64 key);
-  void DeleteTexture(TSatSquareData& e);
-  void Drop(TSatSquareData& e);
+  void DeleteTexture(TSquareData& e);
+  void Drop(TSquareData& e);
 
   tq7PElevationMeshMgr* m_pMeshMgr;
   ISatTextures* m_pTextures;

@@ -20,7 +20,7 @@ int32 LastCode() {
   return e ? e->code : -1;
 }
 
-uint64 RoundUp(uint64 n) { return (n + TSatSquareCache::kBlock - 1) / TSatSquareCache::kBlock * TSatSquareCache::kBlock; }
+uint64 RoundUp(uint64 n) { return (n + TSquareCache::kBlock - 1) / TSquareCache::kBlock * TSquareCache::kBlock; }
 
 // Unsigned decimal of [from, to); false when empty, not a number or too large.
 bool ParseWord(const wchar* from, const wchar* to, uint32& value) {
@@ -36,16 +36,16 @@ bool ParseWord(const wchar* from, const wchar* to, uint32& value) {
 }
 }  // namespace
 
-TSatSquareCache::TSatSquareCache() : m_Cache(this) {}
+TSquareCache::TSquareCache() : m_Cache(this) {}
 
-TSatSquareCache::~TSatSquareCache() {
+TSquareCache::~TSquareCache() {
   tq7PEmulTimer::CancelCalls(this);
   Close();
   for (auto& h : m_Handles) delete h.second;
   for (THandle* h : m_FreeHandles) delete h;
 }
 
-bool TSatSquareCache::Init(const CSatQTreeZones* zones, const wchar* folder) {
+bool TSquareCache::Init(const CSatQTreeZones* zones, const wchar* folder) {
   Close();
   if (!zones || !folder || !m_Cache.Build(kCacheCapacity, 0.7f)) return false;
   m_Cache.SetFolder(folder);
@@ -57,7 +57,7 @@ bool TSatSquareCache::Init(const CSatQTreeZones* zones, const wchar* folder) {
   return true;
 }
 
-void TSatSquareCache::Close() {
+void TSquareCache::Close() {
   if (m_bOpen) m_Cache.DropAllZones(true);
   for (TSatZoneData& d : m_Available) {
     d.m_ZoneFile.Close();
@@ -69,17 +69,17 @@ void TSatSquareCache::Close() {
   m_bOpen = false;
 }
 
-uint32 TSatSquareCache::HeaderSize(uint64 zone) const {
+uint32 TSquareCache::HeaderSize(uint64 zone) const {
   return m_pZones ? uint32(RoundUp(8 * uint64(m_pZones->SquaresPerZone(zone)))) : 0;
 }
 
-bool TSatSquareCache::FormatZoneFileName(const tq7PWString& folder, uint64 zone, tq7PWString& out) {
+bool TSquareCache::FormatZoneFileName(const tq7PWString& folder, uint64 zone, tq7PWString& out) {
   char name[48];
   std::snprintf(name, sizeof name, "%u_%u_%u.sat", uint32(zone >> 32), uint32(zone), 128u);
   return out.Assign(folder.GetString()) && out.AppendUTF8(name);
 }
 
-bool TSatSquareCache::ParseZoneFileName(const tq7PWString& name, uint64& zone) {
+bool TSquareCache::ParseZoneFileName(const tq7PWString& name, uint64& zone) {
   const wchar* s = name.GetString();
   const wchar* slash = nullptr;
   for (const wchar* p = s; *p; ++p)
@@ -102,7 +102,7 @@ bool TSatSquareCache::ParseZoneFileName(const tq7PWString& name, uint64& zone) {
   return true;
 }
 
-bool TSatSquareCache::ZoneFileExists(uint64 zone) {
+bool TSquareCache::ZoneFileExists(uint64 zone) {
   if (m_Missing.count(zone)) return false;
   tq7PWString path;
   if (!FormatZoneFileName(m_Cache.GetFolder(), zone, path)) return false;
@@ -113,7 +113,7 @@ bool TSatSquareCache::ZoneFileExists(uint64 zone) {
   return true;
 }
 
-TSatZonePtr* TSatSquareCache::LookupZone(uint64 zone) {
+TSatZonePtr* TSquareCache::LookupZone(uint64 zone) {
   if (!m_bOpen) return nullptr;
   if (TCache::TEntry* e = m_Cache.Lookup(zone, true)) return &e->info;
   if (!ZoneFileExists(zone)) return nullptr;
@@ -122,7 +122,7 @@ TSatZonePtr* TSatSquareCache::LookupZone(uint64 zone) {
   return out ? &out->info : nullptr;
 }
 
-tq7PBinFile* TSatSquareCache::GetZoneStream(uint64 zone, TSatZonePtr& ref) {
+tq7PBinFile* TSquareCache::GetZoneStream(uint64 zone, TSatZonePtr& ref) {
   if (TSatZoneData* d = ref.data) {
     TQ7_ASSERT_TEXT(d->m_pEntry == &ref, "pZoneData->m_pEntry == &ZoneRef");
     d->m_nStamp = ++m_nClock;
@@ -152,7 +152,7 @@ tq7PBinFile* TSatSquareCache::GetZoneStream(uint64 zone, TSatZonePtr& ref) {
   return nullptr;
 }
 
-void TSatSquareCache::ReleaseZoneStream(TSatZonePtr& ref) {
+void TSquareCache::ReleaseZoneStream(TSatZonePtr& ref) {
   TSatZoneData* d = ref.data;
   if (!d) return;
   d->m_ZoneFile.Close();
@@ -162,7 +162,7 @@ void TSatSquareCache::ReleaseZoneStream(TSatZonePtr& ref) {
   ref.data = nullptr;
 }
 
-uint32 TSatSquareCache::GetSquareOffset(uint32 index, TSatZonePtr& ref) {
+uint32 TSquareCache::GetSquareOffset(uint32 index, TSatZonePtr& ref) {
   tq7PAutoLock lock(m_locks[1]);
   if (!ref.data) return kNotStored;
   tq7PBinFile& f = ref.data->m_ZoneFile;
@@ -171,21 +171,21 @@ uint32 TSatSquareCache::GetSquareOffset(uint32 index, TSatZonePtr& ref) {
   return position;
 }
 
-bool TSatSquareCache::CanRemoveZone(uint64 zone, TSatZonePtr& ref) {
+bool TSquareCache::CanRemoveZone(uint64 zone, TSatZonePtr& ref) {
   if (!ref.data) return true;
   if (ref.data->m_ZoneFile.IsOpen()) return false;
   return CSatQTreeZones::LevelOf(zone) >= 2;
 }
 
-uint32 TSatSquareCache::OpenReadStreams() const {
+uint32 TSquareCache::OpenReadStreams() const {
   uint32 n = 0;
   for (const TSatZoneData& d : m_Available) n += d.m_pEntry != nullptr;
   return n;
 }
 
-uint32 TSatSquareCache::WriteHandles() const { return uint32(m_Handles.size()); }
+uint32 TSquareCache::WriteHandles() const { return uint32(m_Handles.size()); }
 
-bool TSatSquareCache::IsSquareStored(uint64 key) {
+bool TSquareCache::IsSquareStored(uint64 key) {
   uint64 zone;
   uint32 index;
   if (!m_pZones || !m_pZones->GetZoneKey(key, zone, index)) return false;
@@ -194,7 +194,7 @@ bool TSatSquareCache::IsSquareStored(uint64 key) {
   return GetSquareOffset(index, *ref) != kNotStored;
 }
 
-TSatSquareCache::TReadResult TSatSquareCache::OpenRecord(uint64 key, tq7PBinFile*& f, uint32& n) {
+TSquareCache::TReadResult TSquareCache::OpenRecord(uint64 key, tq7PBinFile*& f, uint32& n) {
   f = nullptr;
   n = 0;
   uint64 zone;
@@ -224,7 +224,7 @@ TSatSquareCache::TReadResult TSatSquareCache::OpenRecord(uint64 key, tq7PBinFile
   return n == 0 ? kEmpty : kRead;
 }
 
-TSatSquareCache::TReadResult TSatSquareCache::ReadSquareBytes(uint64 key, std::vector<uint8>& image) {
+TSquareCache::TReadResult TSquareCache::ReadSquareBytes(uint64 key, std::vector<uint8>& image) {
   image.clear();
   tq7PBinFile* f;
   uint32 n;
@@ -240,7 +240,7 @@ TSatSquareCache::TReadResult TSatSquareCache::ReadSquareBytes(uint64 key, std::v
   return kRead;
 }
 
-TSatSquareCache::THandle* TSatSquareCache::AcquireHandle(uint64 zone, uint64 key, bool& isNew) {
+TSquareCache::THandle* TSquareCache::AcquireHandle(uint64 zone, uint64 key, bool& isNew) {
   auto it = m_Handles.find(zone);
   isNew = it == m_Handles.end();
   THandle* h = nullptr;
@@ -262,7 +262,7 @@ TSatSquareCache::THandle* TSatSquareCache::AcquireHandle(uint64 zone, uint64 key
   return h;
 }
 
-void TSatSquareCache::ReleaseHandle(uint64 zone, uint64 key) {
+void TSquareCache::ReleaseHandle(uint64 zone, uint64 key) {
   auto it = m_Handles.find(zone);
   if (it == m_Handles.end()) return;
   THandle* h = it->second;
@@ -282,7 +282,7 @@ void TSatSquareCache::ReleaseHandle(uint64 zone, uint64 key) {
     delete h;
 }
 
-void TSatSquareCache::AbandonHandle(uint64 zone, uint64 key) {
+void TSquareCache::AbandonHandle(uint64 zone, uint64 key) {
   auto it = m_Handles.find(zone);
   if (it == m_Handles.end()) return;
   THandle* h = it->second;
@@ -296,7 +296,7 @@ void TSatSquareCache::AbandonHandle(uint64 zone, uint64 key) {
   ReleaseHandle(zone, key);
 }
 
-int32 TSatSquareCache::NewSquareStart(uint64 key, uint32 size, TDataType kind) {
+int32 TSquareCache::NewSquareStart(uint64 key, uint32 size, TDataType kind) {
   tq7PAutoLock lock(m_locks[0]);
   uint64 zone;
   uint32 index;
@@ -368,12 +368,12 @@ int32 TSatSquareCache::NewSquareStart(uint64 key, uint32 size, TDataType kind) {
   return -1;
 }
 
-bool TSatSquareCache::WriteTableEntry(THandle& h, uint32 index, uint32 value) {
+bool TSquareCache::WriteTableEntry(THandle& h, uint32 index, uint32 value) {
   tq7PAutoLock lock(m_locks[1]);
   return h.file.Seek(int64(index) * 4, 0) && h.file.WriteUInt32(value) == 1 && h.file.Flush();
 }
 
-bool TSatSquareCache::NewSquareData(uint64 key, uint32 position, const uint8* data, uint32& size, TDataType kind,
+bool TSquareCache::NewSquareData(uint64 key, uint32 position, const uint8* data, uint32& size, TDataType kind,
                                     int32 final) {
   tq7PAutoLock lock(m_locks[0]);
   uint64 zone;
@@ -430,7 +430,7 @@ bool TSatSquareCache::NewSquareData(uint64 key, uint32 position, const uint8* da
   return true;
 }
 
-void TSatSquareCache::CancelSquare(uint64 key, uint32 failed) {
+void TSquareCache::CancelSquare(uint64 key, uint32 failed) {
   uint64 zone;
   uint32 index;
   if (!m_pZones || !m_pZones->GetZoneKey(key, zone, index)) return;
@@ -441,12 +441,12 @@ void TSatSquareCache::CancelSquare(uint64 key, uint32 failed) {
   AddCompletion({zone, key, failed ? 0u : 1u, failed ? 1u : 0u, true});
 }
 
-void TSatSquareCache::AddCompletion(const TCompletion& c) {
+void TSquareCache::AddCompletion(const TCompletion& c) {
   tq7PAutoLock lock(m_locks[2]);
   m_Completions.push_back(c);
 }
 
-std::vector<TSatSquareCache::TCompletion> TSatSquareCache::TakeCompletions() {
+std::vector<TSquareCache::TCompletion> TSquareCache::TakeCompletions() {
   std::vector<TCompletion> out;
   {
     tq7PAutoLock lock(m_locks[2]);
@@ -458,7 +458,7 @@ std::vector<TSatSquareCache::TCompletion> TSatSquareCache::TakeCompletions() {
   return out;
 }
 
-bool TSatSquareCache::TryDeleteFile(const tq7PWString& name, bool& notMine) {
+bool TSquareCache::TryDeleteFile(const tq7PWString& name, bool& notMine) {
   notMine = true;
   uint64 zone;
   if (!ParseZoneFileName(name, zone)) return false;
@@ -474,21 +474,21 @@ bool TSatSquareCache::TryDeleteFile(const tq7PWString& name, bool& notMine) {
   return deleted;
 }
 
-bool TSatSquareCache::CanDeleteFile(const tq7PWString& name, bool* cont) {
+bool TSquareCache::CanDeleteFile(const tq7PWString& name, bool* cont) {
   bool notMine = true;
   const bool deleted = TryDeleteFile(name, notMine);
   if (cont) *cont = notMine;
   return deleted;
 }
 
-uint32 TSatSquareCache::HandleReferences(uint64 zone) const {
+uint32 TSquareCache::HandleReferences(uint64 zone) const {
   auto it = m_Handles.find(zone);
   return it == m_Handles.end() ? 0 : uint32(it->second->squares.size());
 }
 
-bool TSatSquareCache::ReadSquare(TSatSquare& square, bool& ready) {
+bool TSquareCache::ReadSquare(TSquare& square, bool& ready) {
   ready = false;
-  TSatSquareData* data = square.pData;
+  TSquareData* data = square.pData;
   const uint32 mode = m_pHost ? m_pHost->GetModeBits() : uint32(ISatSquareHost::kImages);
   if (!data) return false;
   TQ7_ASSERT_TEXT(data->nTexIndex == ISatTextures::kNoTexture, "Square.pData->nTexIndex == TQ7UINT_MAX");
@@ -515,7 +515,7 @@ bool TSatSquareCache::ReadSquare(TSatSquare& square, bool& ready) {
         break;
       }
       if (n == 0) {
-        square.nFlags |= TSatSquare::kNoImage;
+        square.nFlags |= TSquare::kNoImage;
         ready = true;
         return true;
       } else {
@@ -551,11 +551,11 @@ bool TSatSquareCache::ReadSquare(TSatSquare& square, bool& ready) {
   return false;
 }
 
-void TSatSquareCache::ScheduleCompletion() {
-  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &TSatSquareCache::ProcessCompleted));
+void TSquareCache::ScheduleCompletion() {
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &TSquareCache::ProcessCompleted));
 }
 
-void TSatSquareCache::ApplyCompletion(const TCompletion& c, recti& changed) {
+void TSquareCache::ApplyCompletion(const TCompletion& c, recti& changed) {
   if (!c.cancelled) {
     // The zone's file has grown (or was made): a bound read stream is closed
     // so that the next read opens the file again.
@@ -583,7 +583,7 @@ void TSatSquareCache::ApplyCompletion(const TCompletion& c, recti& changed) {
   m_pHost->SetRedrawFlags(3);
 }
 
-void TSatSquareCache::ProcessCompleted() {
+void TSquareCache::ProcessCompleted() {
   // The records are taken in rounds of what fits in the scratch buffer.
   TScratchScope buffer(0);
   TCompletion* list = reinterpret_cast<TCompletion*>(buffer.Data());

@@ -65,7 +65,7 @@ class ISatSquareHost : public ISatTextures {
   ~ISatSquareHost() {}
 };
 
-class TSatSquareCache : public tq7Alloc,
+class TSquareCache : public tq7Alloc,
                         public TZoneCacheObserver<uint64, uint32, TSatZonePtr>,
                         public ISatelliteSquareCache,
                         public COnlineDataStorage::TStorage {
@@ -89,10 +89,10 @@ class TSatSquareCache : public tq7Alloc,
   // The outcome of reading a square's record.
   enum TReadResult { kRead = 0, kNoZone, kNotInZone, kEmpty, kBroken, kNoStream };
 
-  TSatSquareCache();
-  ~TSatSquareCache() override;
-  TSatSquareCache(const TSatSquareCache&) = delete;
-  TSatSquareCache& operator=(const TSatSquareCache&) = delete;
+  TSquareCache();
+  ~TSquareCache() override;
+  TSquareCache(const TSquareCache&) = delete;
+  TSquareCache& operator=(const TSquareCache&) = delete;
 
   // folder ends with a separator. False when the zone cache cannot be built.
   bool Init(const CSatQTreeZones* zones, const wchar* folder);
@@ -121,7 +121,7 @@ class TSatSquareCache : public tq7Alloc,
   // Reads the stored square into its acquired data: decoded while images are
   // shown, else skipped. ready tells whether the square can be drawn. False
   // only on a read or decode error (logged).
-  bool ReadSquare(TSatSquare& square, bool& ready);
+  bool ReadSquare(TSquare& square, bool& ready);
   // Posts ProcessCompleted to the thread that ticks the engine (any thread).
   void ScheduleCompletion();
   // Applies the collected completions: pending states cleared, reopened

@@ -24,7 +24,7 @@ int32 LastCode() {
 int64 FloorDiv(int64 a, int64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int64 CeilDiv(int64 a, int64 b) { return -FloorDiv(-a, b); }
 
-bool KeyLess(const TSatSquare& s, uint64 key) { return s.nKey < key; }
+bool KeyLess(const TSquare& s, uint64 key) { return s.nKey < key; }
 
 // The key of the parent square one level up.
 uint64 Parent(uint64 key) {
@@ -35,8 +35,8 @@ uint64 Parent(uint64 key) {
 
 // The side bits copied from a child to its substitute: west wins.
 uint32 SideBits(uint32 flags) {
-  if (flags & TSatSquare::kWestCopy) return TSatSquare::kWestCopy;
-  return flags & TSatSquare::kEastCopy;
+  if (flags & TSquare::kWestCopy) return TSquare::kWestCopy;
+  return flags & TSquare::kEastCopy;
 }
 }  // namespace
 
@@ -324,7 +324,7 @@ bool CSatelliteData::FindFallback(size_t i, bool& failed) {
   const TSquare child = m_Squares[i];
   if (int32(CSatQTreeZones::LevelOf(child.nKey)) != m_nLevel && !(child.nFlags & TSquare::kFar)) return false;
   uint64 key = child.nKey;
-  TSatSquareData* data = nullptr;
+  TSquareData* data = nullptr;
   uint64 dataKey = 0;
   TSquare parent;
   bool stopped = false;
@@ -465,7 +465,7 @@ void CSatelliteData::CopyHeld(const TSquares& from, TSquares& to) {
   for (TSquare& s : to) {
     if (!s.pData) continue;
     bool found = false;
-    TSatSquareData* e = m_Provider.Acquire(s.nKey, found);
+    TSquareData* e = m_Provider.Acquire(s.nKey, found);
     if (e != s.pData) {
       // not in the pool any more: the copy loads it again
       if (e) m_Provider.Release(s.nKey, e, true);
@@ -549,7 +549,7 @@ void CSatelliteData::DrawSquare(TSquare& s) {
     m_pScene->SetTexturing(true);
     return;
   }
-  TSatSquareData& d = *s.pData;
+  TSquareData& d = *s.pData;
   if (d.nWidth == 0 || d.nHeight == 0) return;
   // Inset by 0.4 texel so that the edges do not take the neighbour's colour.
   const float du = 0.4f / float(d.nWidth), dv = 0.4f / float(d.nHeight);

@@ -12,8 +12,10 @@
 
 class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, public ISatelliteSquareCache {
  public:
-  typedef TSatSquareCache TSquareCache;
-  typedef TSatSquare TSquare;
+  using TSquareCache = ::TSquareCache;
+  using TSquare = ::TSquare;
+  using TSquareData = ::TSquareData;
+  using TSquareDataProvider = ::TSquareDataProvider;
   typedef std::vector<TSquare> TSquares;
 
   // What the layer needs of the scene, its map controller, camera and
@@ -144,7 +146,7 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, publi
   const std::vector<uint64>& Pending() const { return m_Pending; }
   int64 SquareSizeFixed() const { return m_nSquareSize; }
   TSquareCache& Cache() { return m_Cache; }
-  TSatSquareDataProvider& Provider() { return m_Provider; }
+  TSquareDataProvider& Provider() { return m_Provider; }
   const CSatQTreeZones& Zones() const { return m_Zones; }
 
  private:
@@ -164,7 +166,7 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, publi
   bool Fail(int32 code);
 
   IScene* m_pScene;
-  TSatSquareDataProvider m_Provider;
+  TSquareDataProvider m_Provider;
   TSquares m_Squares;
   CSatQTreeZones m_Zones;
   TSquareCache m_Cache;

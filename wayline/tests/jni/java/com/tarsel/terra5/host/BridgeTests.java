@@ -625,6 +625,9 @@ public final class BridgeTests extends HostTestBase {
     test("network facts reach the engine", NetworkTests::networkFactsReachTheEngine);
     test("each native reaches its engine target on a started engine", NativeEffectTests::eachNativeReachesItsTarget);
     test("the saved last known position is read at the next start", NativeEffectTests::theSavedPositionIsReadAtTheNextStart);
+    // (Last: the exits save the map's view at Encamp for the next start.)
+    test("the exit saves the position unless the camera view shows",
+        CameraTests::theExitSavesThePositionUnlessTheCameraViewShows);
     finish();
   }
 }

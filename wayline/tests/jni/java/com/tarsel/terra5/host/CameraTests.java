@@ -116,6 +116,40 @@ final class CameraTests {
     Native.JNIUninitializePlatform();
   }
 
+  /** The exit hands Java the last known position, but not while the camera view fills the screen. */
+  static void theExitSavesThePositionUnlessTheCameraViewShows() throws Exception {
+    for (boolean camera : new boolean[] {false, true}) {
+      DeviceSourceTests.startEngine();
+      BridgeTests.check(HostGL.resize(1000, 480) && HostGL.makeCurrent(), "Java's surface");
+      Native.JNISetDeviceScreenProperties(1000, 480, 0, 2);
+      Native.JNISetEglSurface(1000, 480, 0, 2);
+      BridgeTests.tick(5);
+      // Fixes at Encamp until the engine has a last known position there.
+      long now = System.currentTimeMillis();
+      String encamp = String.format(java.util.Locale.ROOT, "%.3f", DeviceSourceTests.LAT1);
+      for (int n = 0; n < 20 && (ScriptedHost.lastKnownPosition == null || !ScriptedHost.lastKnownPosition.startsWith(encamp)); ++n) {
+        DeviceSourceTests.fix(now + 1000L * n, DeviceSourceTests.LAT1, DeviceSourceTests.LON1, 1);
+        DeviceSourceTests.fix(now + 1000L * n, DeviceSourceTests.LAT1, DeviceSourceTests.LON1, 1);
+        BridgeTests.tick(30);
+        Native.JNISaveLastKnownPosition();
+      }
+      BridgeTests.check(ScriptedHost.lastKnownPosition != null && ScriptedHost.lastKnownPosition.startsWith(encamp),
+          "a position at Encamp: " + ScriptedHost.lastKnownPosition);
+      if (camera) {
+        ScriptedHost.answer("onStartCamera", true);
+        HostCamera.toggleAugmentedView();
+        BridgeTests.tick(5);
+        HostCamera.toggleAugmentedView();  // the camera view alone
+        BridgeTests.tick(5);
+        BridgeTests.equal(0, Native.JNIGetLeftSplitViewSize(), "the camera view alone");
+      }
+      ScriptedHost.clearCalls();
+      Native.JNIUninitializePlatform();
+      BridgeTests.equal(camera ? 0 : 1, BridgeTests.filter(BridgeTests.callNames(), "SetLastKnownPosition").size(),
+          (camera ? "with" : "without") + " the camera view: " + ScriptedHost.calls());
+    }
+  }
+
   /** In the split view Java is told the width of the left part; otherwise 0. */
   static void theSplitViewsLeftWidthReachesJava() throws Exception {
     DeviceSourceTests.startEngine();

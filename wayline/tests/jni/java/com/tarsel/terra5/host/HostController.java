@@ -10,6 +10,9 @@ public final class HostController {
    */
   public static native int[] state();
 
+  /** The margins the instruction layout keeps for Java's bars: {top, bottom, left, right} in pixels. */
+  public static native int[] layoutMargins();
+
   /** The online data asks for an online action (0, 1, 2) with the question's text: whether it may go ahead. */
   public static native boolean onlineAction(int action, String data);
 

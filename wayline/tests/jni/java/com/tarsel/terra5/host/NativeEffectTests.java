@@ -80,6 +80,24 @@ final class NativeEffectTests {
       BridgeTests.equal(0, HostController.boolSetting(1), "the Mute setting off");
       BridgeTests.equal(1, promptsHeard(prompt), "heard again after unmuting");
     }),
+    new Row("JNISetTopBarHeight, JNISetBottomBarHeight, JNISetLeftBarWidth, JNISetRightBarWidth", () -> {
+      int[] before = HostController.layoutMargins();
+      Native.JNISetTopBarHeight(72);
+      Native.JNISetBottomBarHeight(48);
+      Native.JNISetLeftBarWidth(12);
+      Native.JNISetRightBarWidth(30);
+      BridgeTests.tick(2);
+      BridgeTests.check(java.util.Arrays.equals(new int[] {72, 48, 12, 30}, HostController.layoutMargins()),
+          "the bars kept as the layout's margins: " + java.util.Arrays.toString(HostController.layoutMargins()));
+      Native.JNISetBottomBarHeight(0);
+      BridgeTests.check(java.util.Arrays.equals(new int[] {72, 0, 12, 30}, HostController.layoutMargins()),
+          "the bottom bar gone: " + java.util.Arrays.toString(HostController.layoutMargins()));
+      Native.JNISetTopBarHeight(before[0]);
+      Native.JNISetBottomBarHeight(before[1]);
+      Native.JNISetLeftBarWidth(before[2]);
+      Native.JNISetRightBarWidth(before[3]);
+      BridgeTests.tick(2);
+    }),
     new Row("JNIOnEnterBackground, JNIOnEnterForeground", () -> {
       Native.JNIOnEnterBackground();
       BridgeTests.equal(1, state()[0], "in the background");
