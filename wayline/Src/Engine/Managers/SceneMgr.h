@@ -661,7 +661,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void GetResourceBase(tq7PWString& path) override;
     uint32 AppVariant() override;
     void DropWorldLabels() override {}
-    tq7PStream* SecondaryWorldStream() override { return nullptr; }
+    // The current map's own world-map data (null without them).
+    tq7PStream* SecondaryWorldStream() override;
     // The current map while the map layers are shown.
     int32 CoveringMapId() override;
     bool HasDetailedMap() override { return m_pScene->GetCurrentMap() != nullptr; }

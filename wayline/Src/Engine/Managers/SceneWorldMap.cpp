@@ -12,6 +12,7 @@
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Logger.h"
+#include "Platform/Streams/MemStream.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 
@@ -59,6 +60,13 @@ bool CSceneMgr::CullWorldData() {
   }
   bool changed = true;
   return m_worldMap.Culling(changed);
+}
+
+tq7PStream* CSceneMgr::TWorldDataHost::SecondaryWorldStream() {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  tq7PBinMem* worldData = nullptr;
+  if (map) m_pScene->GetMultiMapMgr().GetMapData(map->GetMapId(), &worldData, nullptr);
+  return worldData;
 }
 
 int32 CSceneMgr::TWorldDataHost::CoveringMapId() {
