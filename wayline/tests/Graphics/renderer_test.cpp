@@ -789,3 +789,22 @@ TEST_F(GraphicsTest, PendingGlErrorsAreLoggedWithTheOperation) {
   EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "GL error GL_INVALID_ENUM after EndFrame() start"));
   EXPECT_EQ(1, context->swaps) << "the frame still ends";
 }
+
+// The drawing buffers bring the pool of temporary point arrays: five 8 KB
+// blocks, made once and kept over a second set-up.
+TEST_F(GraphicsTest, TheDrawingBuffersBringFiveEightKilobytePointBlocks) {
+  COpenGLRenderer fresh(&scene);
+  EXPECT_EQ(nullptr, fresh.GetPointPool());
+  COpenGLRenderer& r = MakeRenderer();
+  TIndexedBlockPool* pool = r.GetPointPool();
+  ASSERT_NE(nullptr, pool);
+  void* blocks[5];
+  for (void*& b : blocks) {
+    b = pool->Alloc(8192);
+    ASSERT_NE(nullptr, b);
+  }
+  EXPECT_EQ(nullptr, pool->Alloc(80));
+  for (void* b : blocks) pool->Free(b);
+  EXPECT_TRUE(r.InitRenderingAPI());
+  EXPECT_EQ(pool, r.GetPointPool());
+}

@@ -1783,6 +1783,28 @@ TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
   EXPECT_EQ(to.offset, a.arrSigns[0].nLinkOffset);
   EXPECT_EQ(to.tile, a.arrSigns[0].nTileId);
   EXPECT_EQ(from.signs[0].second, std::u16string(a.arrSigns[0].wszText.GetString()));
+  EXPECT_TRUE(a.arrSigns[0].wszDescription.IsEmpty());  // a display read has no phoneme text
+  // Read for the voice, the sign brings its phoneme text: the language tag
+  // of a text without a spoken form, which every item takes as its
+  // pronunciation, with 'R' for the route number.
+  TLinkAllData spoken;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, from.offset, &spoken, nullptr, size,
+                                    kRLT_TEXTS | kRLT_LANES_SIGNS | kRLT_NAME | kRLT_VOICE, from.tile));
+  ASSERT_EQ(1u, spoken.arrSigns.size());
+  EXPECT_EQ(from.signs[0].second, std::u16string(spoken.arrSigns[0].wszText.GetString()));
+  const std::u16string phonemes(spoken.arrSigns[0].wszDescription.GetString());
+  ASSERT_EQ(u"S[eng-USA-Latn]", phonemes);
+  {
+    CRoutingEngine* parser = CRoutingEngine::Create();
+    CSignDetailRecord voiced;
+    ASSERT_TRUE(parser->ParseSignpostInformation(spoken.arrSigns[0].wszDescription, spoken.arrSigns[0].wszText, voiced));
+    CRoutingEngine::Destroy(parser);
+    ASSERT_EQ(3u, voiced.arrItems.size());
+    const std::u16string group = phonemes;
+    EXPECT_EQ(group + u"Encamp", std::u16string(voiced.arrItems[0].wszPhoneme.GetString()));
+    EXPECT_EQ(group + u"Canillo", std::u16string(voiced.arrItems[1].wszPhoneme.GetString()));
+    EXPECT_EQ(u"R" + group.substr(1) + u"CG-2", std::u16string(voiced.arrItems[2].wszPhoneme.GetString()));
+  }
   // the records without signs read none
   const osmmap::Record& plain = to;
   ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, plain.offset, &a, nullptr, size, kRLT_TEXTS | kRLT_LANES_SIGNS, plain.tile));
@@ -1809,7 +1831,8 @@ TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
     EXPECT_EQ(i, sign.arrItems[i].nRow);
     EXPECT_EQ(0, sign.arrItems[i].nColumn);
   }
-  // The link's debug description shows the parsed sign item by item.
+  // The link's debug description shows the parsed sign item by item, each
+  // with its pronunciation from the sign's phoneme text.
   CRoutingEngine* bound = CRoutingEngine::Create();
   ASSERT_TRUE(bound->Init(map, nullptr, map->GetMapId(), nullptr, nullptr));
   bound->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
@@ -1822,9 +1845,9 @@ TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
   CRoutingEngine::Destroy(bound);
   ASSERT_TRUE(described);
   EXPECT_EQ(1, d.nSignCount);
-  EXPECT_EQ(u"<Type: PlaceName; Con: Towards; Row: 0; Column: 0>,Encamp, "
-            u"<Type: PlaceName; Con: Towards; Row: 1; Column: 0>,Canillo, "
-            u"<Type: RouteNumber; Con: Towards; Row: 2; Column: 0>,[0]CG-2",
+  EXPECT_EQ(u"<Type: PlaceName; Con: Towards; Row: 0; Column: 0>,Encamp{S[eng-USA-Latn]Encamp}, "
+            u"<Type: PlaceName; Con: Towards; Row: 1; Column: 0>,Canillo{S[eng-USA-Latn]Canillo}, "
+            u"<Type: RouteNumber; Con: Towards; Row: 2; Column: 0>,[0]CG-2{R[eng-USA-Latn]CG-2}",
             text);
 }
 

@@ -11,6 +11,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "call_journal.h"
 #include "Platform/DString.h"
+#include "Platform/IndexedBlockPool.h"
 #include "Platform/stl/vector.h"
 
 class CFontRenderer {
@@ -69,6 +70,8 @@ class CRecordingRenderer : public IEngineRenderer {
   int32 GetDisplayDensity() const override { return displayDensity; }
   double GetDensityFactor() const override { return densityFactor; }
   float GetDisplayScale() const override { return displayScale; }
+  // The renderer's own pool: five 8 KB blocks grown in 1 KB steps.
+  TIndexedBlockPool* GetPointPool() override { return &m_pointPool; }
 
   CFontRenderer* GetFontRenderer() { return &m_fontRenderer; }
   bool KeepsFontFileOpen() const override { return m_fontRenderer.keepsFileOpen; }
@@ -252,6 +255,7 @@ class CRecordingRenderer : public IEngineRenderer {
     void DrawSymbols(CNavigationSys&) override { wayline_test::journal::Record("CNavigationSys::DrawSymbols"); }
   } m_symbols;
   tq7std::vector<IOpenGLStatus*> m_observers;
+  TIndexedBlockPool m_pointPool{5, 8192, 1024};
   uint32 m_capabilities = 0;
   recti m_viewport{0, 0, 480, 640};
   CFontRenderer m_fontRenderer;

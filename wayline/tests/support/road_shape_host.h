@@ -35,8 +35,10 @@ struct RoadShapeHost : ILabelPassHost {
     s.count = int32(pts.size());
     return true;
   }
-  void ClipToView(tq7std::vector<vec2i>& pts) override {
-    for (size_t i = 0; i < clipFront && pts.size(); ++i) pts.erase(pts.begin());
+  int32 ClipToView(vec2i* pts, int32 count) override {
+    const int32 drop = int32(clipFront) < count ? int32(clipFront) : count;
+    for (int32 i = drop; i < count; ++i) pts[i - drop] = pts[i];
+    return count - drop;
   }
   TBadgeStyle GetBadgeStyle(bool) override { return badge; }
 };

@@ -17,6 +17,7 @@ class CSceneMgr;
 struct TMapViewState;
 
 class tq7PFontRenderer;
+class TIndexedBlockPool;
 
 class IEngineRenderer : public tq7Alloc {
  public:
@@ -49,6 +50,9 @@ class IEngineRenderer : public tq7Alloc {
   virtual double GetDensityFactor() const = 0;
   // The display scale of the screen's density: it multiplies pixel margins.
   virtual float GetDisplayScale() const = 0;
+  // The pool of temporary point arrays of the label passes (null before
+  // the rendering API is set up).
+  virtual TIndexedBlockPool* GetPointPool() = 0;
 
   // Fonts: whether the font file stays open while the engine runs, and
   // unloading and reloading them around a suspension.

@@ -49,6 +49,7 @@ class CEngineRendererGL : public IEngineRenderer {
   int32 GetDisplayDensity() const override;
   double GetDensityFactor() const override { return m_pGL->GetDensityFactor(); }
   float GetDisplayScale() const override { return m_pGL->GetDisplayScale(); }
+  TIndexedBlockPool* GetPointPool() override { return m_pGL->GetPointPool(); }
   bool KeepsFontFileOpen() const override { return false; }
   void ReloadFonts() override { m_pGL->InitFontRenderer(); }
   void UnloadFonts() override { m_pGL->ReleaseFontRenderer(); }

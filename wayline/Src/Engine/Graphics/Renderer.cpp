@@ -51,7 +51,7 @@ CRenderer::~CRenderer() {
     for (int32 i = 0; i < 18; ++i) TQ7Free(m_pWorking[i].pData);
     TQ7Free(m_pWorking);
   }
-  TQ7Free(m_pBlockPool);
+  delete m_pBlockPool;
 }
 
 bool CRenderer::IsValidDPI(int32 dpiX, int32 dpiY) {
@@ -86,8 +86,12 @@ bool CRenderer::CreateDrawingBuffers() {
     if (!m_pHWBuffers[i]) m_pHWBuffers[i] = new CHWBuffer(this);
     if (!m_pHWBuffers[i] || m_pHWBuffers[i]->Init() != 1) return false;
   }
-  // The block pool: five 8 KB blocks.
-  m_pBlockPool = TQ7Alloc(5 * 8192);
+  // The block pool: five 8 KB blocks, grown in 1 KB steps.
+  m_pBlockPool = new TIndexedBlockPool(5, 8192, 1024);
+  if (m_pBlockPool && !m_pBlockPool->IsValid()) {
+    delete m_pBlockPool;
+    m_pBlockPool = nullptr;
+  }
   return m_pBlockPool != nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/PipelineOperations.h"
 #include "Platform/Imaging/TextureAtlas.h"
+#include "Platform/IndexedBlockPool.h"
 #include "Platform/ThreadSync.h"
 #include "Platform/stl/vector.h"
 
@@ -333,6 +334,8 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   float GetDensityFactor() const { return m_density; }
   // The display scale of the screen's density (set with the density).
   float GetDisplayScale() const { return m_scale3; }
+  // The pool of temporary point arrays (null before the drawing buffers).
+  TIndexedBlockPool* GetPointPool() const { return m_pBlockPool; }
   float GetPixelsPerMm() const { return m_pixelsPerMm; }
   double GetMetersPerPixel() const { return m_metersPerPixel; }
   int32 GetScreenOrientation() const;
@@ -400,7 +403,7 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   double m_metersPerPixel = 0;
   int32 m_verticalDpi = 0;
   float m_pixelsPerMm = 0;
-  void* m_pBlockPool = nullptr;
+  TIndexedBlockPool* m_pBlockPool = nullptr;
   int32 m_cullModes[2] = {0, 0};
   uint32 m_renderFlags = 0;
   uint32 m_appliedMask = 0;

@@ -10,6 +10,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneLabelKinds.h"
+#include "Platform/IndexedBlockPool.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/OverlayLabel.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
@@ -571,15 +572,22 @@ void CLabelMgr::MarkRouteCorridor() {
   if (!host.GetRouteCorridor(c)) return;
   m_occupancy.MarkPolygon(c.box, 4);
   if (!c.points || c.count < 2) return;
-  tq7std::vector<vec2i> pts;  // the point pool of the pass
-  if (!pts.reserve(uint32(c.count))) return;  // no room: the corridor stays unmarked
+  // The screen points live in a block of the renderer's point pool; no
+  // block to be had leaves the corridor unmarked.
+  IEngineRenderer* r = Renderer();
+  TIndexedBlockPool* pool = r ? r->GetPointPool() : nullptr;
+  if (!pool || c.count > (1 << 26)) return;
+  vec2i* pts = static_cast<vec2i*>(pool->Alloc(uint32(c.count) * uint32(sizeof(vec2i))));
+  if (!pts) return;
+  int32 n = 0;
   for (int32 i = 0; i < c.count; ++i) {
     vec2 p;
     if (!host.WorldToScreen(c.points[i], p)) continue;
-    pts.push_back(vec2i(RoundHalfAway(p.x), RoundHalfAway(p.y)));
+    pts[n++] = vec2i(RoundHalfAway(p.x), RoundHalfAway(p.y));
   }
   const float scale = c.cameraScale != 0 ? c.cameraScale : 1.0f;
-  if (pts.size() >= 2) m_occupancy.MarkPolyline(pts.data(), int32(pts.size()), 1.2f * (2.0f * c.lineWidth / scale));
+  if (n >= 2) m_occupancy.MarkPolyline(pts, n, 1.2f * (2.0f * c.lineWidth / scale));
+  pool->Free(pts);
 }
 
 void CLabelMgr::DrawRoadNames() {

@@ -123,6 +123,9 @@ struct TShieldCandidate {
 // Longest first, the walking order kept among equal lengths: insertion for
 // short lists, insertion-sorted runs merged stably above.
 void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c);
+// The same over n candidates in place; tmp (n entries, may be null: then
+// insertion only) is the merge's work area.
+void TQ7SortShieldCandidates(TShieldCandidate* c, uint32 n, TShieldCandidate* tmp);
 
 // The label part of a map service's view record.
 struct TLabelViewState {
@@ -240,8 +243,9 @@ class ILabelPassHost {
     int32 count = 0;
   };
   virtual bool GetRoadShape(const TLabelItemBase&, TRoadShape&) { return false; }
-  // The shape clipped to the front of the view (unchanged by default).
-  virtual void ClipToView(tq7std::vector<vec2i>&) {}
+  // The shape's count points clipped in place to the front of the view;
+  // the points left (unchanged by default).
+  virtual int32 ClipToView(vec2i*, int32 count) { return count; }
   virtual bool IsPointVisible(const vec2i&) { return true; }
   // Overlay markers: the platform's application id, a usable position.
   virtual int32 GetAppId() { return 0; }

@@ -2,11 +2,13 @@
 // it, the shield and text colour by country and road class, placement along
 // the road (the anchor kept once drawn), fading and repeat suppression.
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Navigation/RoadShields.h"
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Platform/IndexedBlockPool.h"
 
 namespace {
 
@@ -138,23 +140,17 @@ void InsertionSortShields(TShieldCandidate* c, uint32 n) {
 }
 }  // namespace
 
-void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c) {
-  const uint32 n = c.size();
+void TQ7SortShieldCandidates(TShieldCandidate* c, uint32 n, TShieldCandidate* tmp) {
   // Short runs sorted in place, then merged pairwise; the merge takes from
   // the left run on equal lengths, so the whole sort is stable.
   const uint32 kRun = 32;
-  if (n <= kRun) {
-    InsertionSortShields(c.begin(), n);
+  if (n <= kRun || !tmp) {
+    InsertionSortShields(c, n);
     return;
   }
-  tq7std::vector<TShieldCandidate> tmp;
-  if (!tmp.resize(n)) {
-    InsertionSortShields(c.begin(), n);
-    return;
-  }
-  for (uint32 lo = 0; lo < n; lo += kRun) InsertionSortShields(c.begin() + lo, lo + kRun < n ? kRun : n - lo);
-  TShieldCandidate* from = c.begin();
-  TShieldCandidate* to = tmp.begin();
+  for (uint32 lo = 0; lo < n; lo += kRun) InsertionSortShields(c + lo, lo + kRun < n ? kRun : n - lo);
+  TShieldCandidate* from = c;
+  TShieldCandidate* to = tmp;
   for (uint32 width = kRun; width < n; width *= 2) {
     for (uint32 lo = 0; lo < n; lo += 2 * width) {
       const uint32 mid = lo + width < n ? lo + width : n, hi = lo + 2 * width < n ? lo + 2 * width : n;
@@ -172,7 +168,13 @@ void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c) {
     }
     std::swap(from, to);
   }
-  if (from != c.begin()) c.swap(tmp);
+  if (from != c) std::memcpy(c, from, n * sizeof(TShieldCandidate));
+}
+
+void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c) {
+  const uint32 n = c.size();
+  tq7std::vector<TShieldCandidate> tmp;
+  TQ7SortShieldCandidates(c.begin(), n, n > 32 && tmp.resize(n) ? tmp.begin() : nullptr);
 }
 
 bool CLabelMgr::PlaceRoadShield(TLabelItemBase& item) {
@@ -198,23 +200,44 @@ bool CLabelMgr::PlaceRoadShield(TLabelItemBase& item) {
     if (drawn) item.m_WorldPos = mid;
     return drawn;
   }
-  tq7std::vector<vec2i> pts;
-  if (!pts.assign(shape.points, shape.points + shape.count)) return false;
-  host.ClipToView(pts);
-  if (pts.size() < 2) return false;
+  // The clipped shape, its candidates and the sort's work area live in
+  // blocks of the renderer's point pool; without them no shield is placed.
+  IEngineRenderer* r = Renderer();
+  TIndexedBlockPool* pool = r ? r->GetPointPool() : nullptr;
+  if (!pool || shape.count > (1 << 24)) return false;
+  struct TBlocks {
+    TIndexedBlockPool* pool;
+    void* p[3] = {nullptr, nullptr, nullptr};
+    ~TBlocks() {
+      for (void* b : p) pool->Free(b);
+    }
+  } blocks{pool};
+  const uint32 n = uint32(shape.count);
+  vec2i* pts = static_cast<vec2i*>(blocks.p[0] = pool->Alloc(n * uint32(sizeof(vec2i))));
+  TShieldCandidate* cands =
+      static_cast<TShieldCandidate*>(blocks.p[1] = pool->Alloc((n - 1) * uint32(sizeof(TShieldCandidate))));
+  if (!pts || !cands) return false;
+  std::memcpy(pts, shape.points, n * sizeof(vec2i));
+  const int32 kept = host.ClipToView(pts, shape.count);
+  if (kept < 2 || kept > shape.count) return false;
+  const uint32 m = uint32(kept);
   vec2 first, last;
-  if (!host.WorldToScreen(pts[0], first) || !host.WorldToScreen(pts.back(), last)) return false;
+  if (!host.WorldToScreen(pts[0], first) || !host.WorldToScreen(pts[m - 1], last)) return false;
   const bool backwards = first.y > last.y;
-  tq7std::vector<TShieldCandidate> cands;
-  if (!cands.reserve(pts.size() - 1)) return false;
-  for (uint32 k = 0; k + 1 < pts.size(); ++k) {
-    const uint32 i = backwards ? pts.size() - 1 - k : k, j = backwards ? i - 1 : i + 1;
-    cands.push_back(TShieldCandidate{pts[i], pts[j], vec2i::FastDistance(pts[i], pts[j])});
+  for (uint32 k = 0; k + 1 < m; ++k) {
+    const uint32 i = backwards ? m - 1 - k : k, j = backwards ? i - 1 : i + 1;
+    cands[k] = TShieldCandidate{pts[i], pts[j], vec2i::FastDistance(pts[i], pts[j])};
   }
-  TQ7SortShieldCandidates(cands);
+  const uint32 count = m - 1;
+  // more than 256 candidates are merged; a missing work area leaves insertion
+  TShieldCandidate* tmp =
+      count > 256 ? static_cast<TShieldCandidate*>(blocks.p[2] = pool->Alloc(count * uint32(sizeof(TShieldCandidate))))
+                  : nullptr;
+  TQ7SortShieldCandidates(cands, count, tmp);
   const int64 fadeOut = item.m_nFadeOutStart, fadeIn = item.m_nFadeInStart;
   bool result = false;
-  for (const TShieldCandidate& c : cands) {
+  for (uint32 k = 0; k < count; ++k) {
+    const TShieldCandidate& c = cands[k];
     const vec2i mid((c.a.x + c.b.x) * 16, (c.a.y + c.b.y) * 16);
     if (!host.IsPointVisible(vec2i(mid.x >> 5, mid.y >> 5))) return false;
     item.m_nFadeOutStart = fadeOut, item.m_nFadeInStart = fadeIn;

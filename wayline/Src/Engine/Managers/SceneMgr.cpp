@@ -20,6 +20,7 @@
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/Managers/SceneCityModels.h"
+#include "Platform/Streams/MemStream.h"
 #include "Engine/Managers/SceneHeldActions.h"
 #include "Engine/Managers/SceneLabelKinds.h"
 #include "Engine/Managers/SceneRoadLabels.h"
@@ -502,6 +503,7 @@ void CSceneMgr::ReleaseAllMaps() {
   m_navSys.ReleaseEngineMap();
   if (GetCurrentMap()) PushBuildings(nullptr);
   m_mapScene.ClearCurrentMap();
+  m_worldMap.data.SetSecondaryStream(nullptr);
   GetMultiMapMgr().Init();
 }
 
@@ -529,6 +531,7 @@ void CSceneMgr::DropCurrentMap() {
     map->Detach();
     uint32 mapId = map->GetMapId();
     m_mapScene.ClearCurrentMap();
+    m_worldMap.data.SetSecondaryStream(nullptr);
     if (CMapController* mc = GetMapController()) mc->SetBaseMap(nullptr);
     PushBuildings(nullptr);
     // the scene's reference to the map it showed goes
@@ -545,11 +548,15 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
   m_mapScene.SetCurrentMap(map);
   InstallMapServices();
   CBuildingDataset* buildings = nullptr;
-  GetMultiMapMgr().GetMapData(mapId, nullptr, &buildings);
+  tq7PBinMem* worldData = nullptr;
+  GetMultiMapMgr().GetMapData(mapId, &worldData, &buildings);
   PushBuildings(buildings);
   m_mapResExtMgr.ResetDatasets(false);
   m_worldMap.Reset();
   m_worldMap.worldIndex = int32(mapId);
+  // The map's own world-map data join the world map's reader (a map
+  // without them leaves the reader with the world-wide file alone).
+  m_worldMap.data.SetSecondaryStream(worldData);
   if (CMapController* mc = GetMapController()) {
     // set up again over the new map's base map
     mc->Init(1);

@@ -14,6 +14,7 @@
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Logger.h"
+#include "Platform/Streams/MemStream.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 

@@ -236,6 +236,40 @@ TEST_F(LabelPassTest, ScreenElementAndRouteCorridorAreReservedBeforeTheWalk) {
   EXPECT_EQ(0, m.TestRect(recti(100, 600, 120, 610)));
 }
 
+// A route of 2,000 points (16,000 bytes of screen points) takes a grown
+// block of the renderer's point pool, and the pass gives it back.
+TEST_F(LabelPassTest, ALongRouteCorridorIsMarkedThroughThePointPool) {
+  host.corridor = true;
+  for (int32 i = 0; i < 2000; ++i) host.route.push_back(vec2i(i * 480 / 1999, 400));
+  Pass();
+  const TLabelMask& m = mgr->GetMask();
+  EXPECT_NE(0, m.TestRect(recti(20, 398, 24, 402)));
+  EXPECT_NE(0, m.TestRect(recti(440, 398, 444, 402)));
+  EXPECT_EQ(0, m.TestRect(recti(240, 300, 250, 310)));
+  TIndexedBlockPool* pool = renderer.GetPointPool();
+  void* out[5];
+  for (void*& b : out) {
+    b = pool->Alloc(16000);
+    EXPECT_NE(nullptr, b);  // every block is back in the pool
+  }
+  for (void* b : out) pool->Free(b);
+}
+
+// With every block of the pool out, the corridor stays unmarked; the box
+// is still reserved.
+TEST_F(LabelPassTest, NoPointBlockLeavesTheCorridorLineUnmarked) {
+  host.corridor = true;
+  host.route = {vec2i(0, 400), vec2i(480, 400)};
+  TIndexedBlockPool* pool = renderer.GetPointPool();
+  void* out[5];
+  for (void*& b : out) ASSERT_NE(nullptr, b = pool->Alloc(8));
+  Pass();
+  const TLabelMask& m = mgr->GetMask();
+  EXPECT_NE(0, m.TestRect(recti(18, 18, 22, 22)));
+  EXPECT_EQ(0, m.TestRect(recti(240, 398, 244, 402)));
+  for (void* b : out) pool->Free(b);
+}
+
 TEST_F(LabelPassTest, TheDrawOrderStopsAtOne) {
   const int32 n = 0x7FFF + 3;
   std::vector<PassLabel*> all;

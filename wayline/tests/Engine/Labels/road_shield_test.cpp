@@ -185,6 +185,29 @@ TEST_F(RoadShieldTest, HighAboveTheLongestSegmentCarriesTheShield) {
   }
 }
 
+// A road of 1,200 points (more than 256 candidates, more points than one
+// 8 KB block holds) takes grown blocks of the renderer's point pool and
+// gives them back; with every block out no shield is placed.
+TEST_F(RoadShieldTest, ALongRoadsCandidatesComeFromThePointPool) {
+  host.road.clear();
+  for (int32 i = 0; i < 1200; ++i) host.road.push_back(vec2i(20 + i / 8, 400 + (i % 2)));
+  host.road.push_back(vec2i(400, 400));  // the longest segment, from (169, 401)
+  host.altitude = 10000.0f;
+  TIndexedBlockPool* pool = renderer.GetPointPool();
+  void* out[5];
+  for (void*& b : out) ASSERT_NE(nullptr, b = pool->Alloc(8));
+  PlainLabel blocked(58, TLabelItemBase::kNoAnchor, TLabelItemBase::kNoAnchor, 0, u"A 3");
+  Frame(16);
+  EXPECT_FALSE(mgr->PlaceRoadShield(blocked));
+  for (void* b : out) pool->Free(b);
+  PlainLabel shield(58, TLabelItemBase::kNoAnchor, TLabelItemBase::kNoAnchor, 0, u"A 3");
+  Frame(16);
+  ASSERT_TRUE(mgr->PlaceRoadShield(shield));
+  EXPECT_EQ(vec2i((169 + 400) * 16, (401 + 400) * 16), shield.m_WorldPos);
+  for (void*& b : out) EXPECT_NE(nullptr, b = pool->Alloc(24000));  // all back, grown or not
+  for (void* b : out) pool->Free(b);
+}
+
 }  // namespace
 
 // The candidate order is std::stable_sort's by falling length at every list

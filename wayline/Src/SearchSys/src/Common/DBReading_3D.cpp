@@ -1253,19 +1253,28 @@ void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId,
   IReader::ITileData* data = m_pReader->GetTileData(stringTile, false);
   if (!data || !data->IsValid()) return;
   const uint32 base = data->GetOffset(kTT_Strings);
-  if (refs.nameOffset >= 0) {
-    const wchar* name = nullptr;
-    if (flags & kRLT_VOICE) {
-      // the spoken name in the language of the area's country, its marked part
+  // The spoken forms are read in the language of the area's country, looked
+  // up once per record when first needed.
+  uint8 language = 255;
+  bool languageKnown = false;
+  auto voiceLanguage = [&]() {
+    if (!languageKnown) {
+      languageKnown = true;
       uint16 country = 0, levels = 0;  // no level: the country's code
       tq7PWString iso;
-      uint8 language = 255;
       if (refs.adminReference != 0xFFFFFFFFu &&
           m_pReader->GetAdminAreaName(refs.adminReference, stringTile, iso, country, levels, false, false, false)) {
         language = uint8(country & 0xFF);
         CopyCountryCode(iso, link);
       }
-      name = m_pReader->ReadVoiceString(base + uint32(refs.nameOffset), stringTile, language);
+    }
+    return language;
+  };
+  if (refs.nameOffset >= 0) {
+    const wchar* name = nullptr;
+    if (flags & kRLT_VOICE) {
+      // the spoken name, its marked part
+      name = m_pReader->ReadVoiceString(base + uint32(refs.nameOffset), stringTile, voiceLanguage());
       TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
       link->wszName.Assign(name);
       if (link->wszName.GetBuffer()) TQ7StrKeepMarkedPrefix(link->wszName.GetBuffer());
@@ -1276,9 +1285,22 @@ void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId,
     }
   }
   for (uint32 i = 0; i < link->arrSigns.size(); ++i) {
-    const wchar* text = m_pReader->ReadString(base + refs.signTexts[i], false, stringTile, nullptr, nullptr);
-    TQ7_ASSERT_TEXT(text != nullptr, "pwszName != NULL");
-    link->arrSigns[i].wszText.Assign(text);
+    TLinkSign& sign = link->arrSigns[i];
+    sign.wszDescription.Assign(nullptr);
+    if (flags & kRLT_VOICE) {
+      // A voice decode puts the sign's phoneme text (its language tag and
+      // spoken form) behind the display text's terminator; a failed one
+      // leaves an empty text and nothing behind it.
+      const wchar* text = m_pReader->ReadVoiceString(base + refs.signTexts[i], stringTile, voiceLanguage());
+      TQ7_ASSERT_TEXT(text != nullptr, "pwszName != NULL");
+      sign.wszText.Assign(text);
+      if (text && text[0]) sign.wszDescription.Assign(text + TQ7StrLen(text) + 1);
+      if (sign.wszText.GetBuffer()) TQ7StrKeepMarkedPrefix(sign.wszText.GetBuffer());
+    } else {
+      const wchar* text = m_pReader->ReadString(base + refs.signTexts[i], false, stringTile, nullptr, nullptr);
+      TQ7_ASSERT_TEXT(text != nullptr, "pwszName != NULL");
+      sign.wszText.Assign(text);
+    }
   }
 }
 
