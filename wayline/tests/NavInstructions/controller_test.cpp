@@ -20,6 +20,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include <CommonUiListener.h>
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
@@ -783,9 +784,12 @@ TEST_F(ControllerTest, ListenersAreKeptOnceAndMayLeaveWhileCalled) {
   LoggingListener a(&journal, "a"), b(&journal, "b"), d(&journal, "d");
   b.removeSelf = true;
   for (auto* l : {&a, &b, &d}) c->AddLoggingListener(l);
-  c->OnLogEvent(u"x");
-  c->OnLogEvent(u"y");
-  EXPECT_EQ((std::vector<std::string>{"a:x", "b:x", "d:x", "a:y", "d:y"}), journal);
+  // The common-UI utility keeps the mode the listeners are told.
+  c->OnReleaseLogging(true);
+  EXPECT_TRUE(::CTQ7CommonUiUtil::Get()->GetDebugFlag());
+  c->OnReleaseLogging(false);
+  EXPECT_FALSE(::CTQ7CommonUiUtil::Get()->GetDebugFlag());
+  EXPECT_EQ((std::vector<std::string>{"a:on", "b:on", "d:on", "a:off", "d:off"}), journal);
   c->RemovePlaySoundListener(&sounds);
   c->OnPlaySoundStarted();
   EXPECT_EQ(1, sounds.started);

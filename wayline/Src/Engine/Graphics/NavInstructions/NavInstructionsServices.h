@@ -444,10 +444,11 @@ class ITQ7LocalNotificationsListener {
   virtual void OnNotification(int32 id, int32 kind, const tq7PWString& text) { (void)id, (void)kind, (void)text; }
 };
 
+// The release logging (the debug mode) switched on or off.
 class ITQ7LoggingListener {
  public:
   virtual ~ITQ7LoggingListener() {}
-  virtual void OnLogEvent(const tq7PWString& event) { (void)event; }
+  virtual void OnReleaseLogging(bool on) { (void)on; }
 };
 
 class ITQ7AlertsListener {
