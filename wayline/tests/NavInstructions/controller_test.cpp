@@ -1795,6 +1795,32 @@ TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {
   EXPECT_EQ((std::vector<std::string>{"zoom 41 animated", "zoom 40 animated", "tilt 65"}), main.steps);
 }
 
+// Buttons that nothing has laid out take no touch: shown after a tap, a
+// press within a millimetre of the screen's corner is a press on the map,
+// which neither selects a button nor stores the map's tilt.
+TEST_F(ControllerTest, MapActionsNotLaidOutTakeNoTouch) {
+  Start();
+  CMapActions* actions = c->GetMapActions(&main);
+  ASSERT_NE(nullptr, actions);
+  actions->SetTouchPoint(200, 200);
+  actions->OnTouch(2);
+  ASSERT_EQ(CMapActions::kWaiting, actions->GetState());
+  main.tilt = 30;
+  const int32 stops = main.cameraStops;
+  const struct {
+    int32 x, y;
+  } corner[] = {{0, 1}, {5, 5}, {9, 9}, {1, 0}};
+  for (const auto& k : corner) {
+    actions->SetTouchPoint(k.x, k.y);
+    EXPECT_EQ(0, actions->HitTest()) << k.x << "," << k.y;
+    EXPECT_EQ(-1, c->HitTestInstructionLayer(k.x, k.y, &main)) << k.x << "," << k.y;
+    actions->OnTouch(0);
+    EXPECT_EQ(CMapActions::kShown, actions->GetState()) << "no button pressed at " << k.x << "," << k.y;
+  }
+  EXPECT_EQ(stops, main.cameraStops) << "the map's motion goes on";
+  EXPECT_EQ("", wayline_test::StoredSetting(CTQ7CommonUiSettings::GetSettingsPath(), "3DAngle"));
+}
+
 TEST_F(ControllerTest, TouchesGoToTheMapServiceUnderTheFinger) {
   services.services = {&main, &second};
   services.split = true;
