@@ -83,6 +83,9 @@ class INavInstructionsScene {
     (void)latitude, (void)longitude;
     return false;
   }
+  // Pixels of sky above the horizon line at the top of the scene's view (0
+  // while the view shows no horizon).
+  virtual int32 GetSkyHeight() { return 0; }
   // The scene's route-changed flag.
   virtual bool GetRouteChanged() { return false; }
   virtual void SetRouteChanged(bool on) { (void)on; }
