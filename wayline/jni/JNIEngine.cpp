@@ -196,11 +196,14 @@ class JNIEngine::AlertZones : public tq7Api::ITQ7AlertsListener {
   jmethodID m_add = nullptr, m_delete = nullptr;
 };
 
-// The controller's sound and status-bar notices go to Java: a sound
+// The controller's sound, status-bar and logging notices go to Java: a sound
 // started or stopped ("onPlaySound"), the application's icon shown or hidden
-// in the status bar, and a text shown there (the controller hands its
-// duration in the place of the notice's number).
-class JNIEngine::HostNotices : public tq7Api::ITQ7PlaySoundListener, public tq7Api::ITQ7LocalNotificationsListener {
+// in the status bar, a text shown there (the controller hands its duration
+// in the place of the notice's number), and the release logging switched
+// (the bridge log's API-call logging follows it).
+class JNIEngine::HostNotices : public tq7Api::ITQ7PlaySoundListener,
+                               public tq7Api::ITQ7LocalNotificationsListener,
+                               public tq7Api::ITQ7LoggingListener {
  public:
   explicit HostNotices(JNIEngine* engine) : m_engine(engine) {
     JNIEnv* env = engine->m_env;
@@ -208,6 +211,11 @@ class JNIEngine::HostNotices : public tq7Api::ITQ7PlaySoundListener, public tq7A
     m_showIcon = StaticMethod(env, engine->m_class, "onDisplayApplicationIconInStatusBar", "()V");
     m_hideIcon = StaticMethod(env, engine->m_class, "onHideApplicationIconInStatusBar", "()V");
     m_showText = StaticMethod(env, engine->m_class, "onDisplayTextNotificationInStatusBar", "(Ljava/lang/String;I)V");
+    m_releaseLogging = StaticMethod(env, engine->m_class, "onEnableLoggingInReleaseMode", "(Z)V");
+  }
+  void OnReleaseLogging(bool on) override {
+    Log::Instance().SwitchApiCallLogging(on);
+    m_engine->CallStaticVoid(m_releaseLogging, jboolean(on ? JNI_TRUE : JNI_FALSE));
   }
   void OnPlaySoundStarted() override { m_engine->CallStaticVoid(m_playSound, jboolean(JNI_TRUE)); }
   void OnPlaySoundFinished() override { m_engine->CallStaticVoid(m_playSound, jboolean(JNI_FALSE)); }
@@ -224,7 +232,8 @@ class JNIEngine::HostNotices : public tq7Api::ITQ7PlaySoundListener, public tq7A
 
  private:
   JNIEngine* m_engine;
-  jmethodID m_playSound = nullptr, m_showIcon = nullptr, m_hideIcon = nullptr, m_showText = nullptr;
+  jmethodID m_playSound = nullptr, m_showIcon = nullptr, m_hideIcon = nullptr, m_showText = nullptr,
+            m_releaseLogging = nullptr;
 };
 
 JNIEngine::JNIEngine(JavaVM* vm, JNIEnv* env, jclass nativeClass)
@@ -321,6 +330,7 @@ JNIEngine::~JNIEngine() {
   if (m_hostNotices && CNavInstructionsRenderer::HasInstance()) {
     CNavInstructionsRenderer::GetInstance()->RemovePlaySoundListener(m_hostNotices);
     CNavInstructionsRenderer::GetInstance()->RemoveLocalNotificationsListener(m_hostNotices);
+    CNavInstructionsRenderer::GetInstance()->RemoveLoggingListener(m_hostNotices);
   }
   delete m_hostNotices;
   m_hostNotices = nullptr;
@@ -614,6 +624,7 @@ int JNIEngine::InitDone() {
   if (CNavInstructionsRenderer::HasInstance()) {
     CNavInstructionsRenderer::GetInstance()->AddPlaySoundListener(m_hostNotices);
     CNavInstructionsRenderer::GetInstance()->AddLocalNotificationsListener(m_hostNotices);
+    CNavInstructionsRenderer::GetInstance()->AddLoggingListener(m_hostNotices);
   }
   AttachScreen();
   // The settings screens and the show menu act on the controller's

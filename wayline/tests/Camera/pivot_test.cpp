@@ -123,6 +123,28 @@ TEST_F(Pivot, AutomaticTiltByAltitude) {
   EXPECT_NEAR(30, cam().GetTiltAngle(), 1e-3);
 }
 
+// The automatic tilt does nothing in the application variant 48, read from
+// the variant number in the low half of the host's value (its high half
+// carries other flags).
+TEST_F(Pivot, NoAutomaticTiltInTheApplicationVariant48) {
+  struct Case {
+    uint32 variant;
+    double tilt;
+  } cases[] = {
+      {48, 30}, {0x00400030, 30}, {0x00300000, 30 + 60 * 1e12 / (1e12 + 3e11)}, {16, 30 + 60 * 1e12 / (1e12 + 3e11)}};
+  for (const Case& c : cases) {
+    host.appVariant = c.variant;
+    Place(0, 1000000, 0, 30, 0);
+    mc.ZoomOutStep(1000);
+    ASSERT_TRUE(mc.IsAutoTilt());
+    Place(0, 1000000, 0, 30, 0);
+    mc.SetTiltAngle(30);
+    mc.AutoTilt();
+    EXPECT_NEAR(c.tilt, cam().GetTiltAngle(), 0.01) << std::hex << c.variant;
+  }
+  host.appVariant = 0;
+}
+
 TEST_F(Pivot, UserTiltAboveTheBaseAltitudeRaisesTheAutomaticTiltCurve) {
   Place(0, 400000, 0, 50, 0);
   mc.ZoomOutStep(1);

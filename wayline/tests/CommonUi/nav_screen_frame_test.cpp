@@ -1323,6 +1323,64 @@ TEST_F(NavScreenBubbleTest, ATappedPlacesBubbleWaitsUntilTheMapHasBroughtThePlac
   wayline_test::FakeClock::RemoveAll();
 }
 
+// On a tilted view the sky stands over the far edge of the map: the
+// bubble of the nearest place below the horizon (a long press: two rows)
+// keeps the sky's height free above it as it keeps the top of a flat map
+// free, so it is placed lower down and the map brings the place under it
+// (left where the place was, the bubble would stand right at the sky's
+// edge). Picture: navscreen_bubble_sky.png.
+TEST_F(NavScreenBubbleTest, ABubbleOfAPlaceNearTheHorizonStaysBelowTheSky) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  std::vector<uint32> pieces = {22000, 22013, 22184, 22185};
+  for (uint32 id = 22197; id <= 22243; ++id) pieces.push_back(id);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
+  ASSERT_TRUE(icons.ok);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  ASSERT_NO_FATAL_FAILURE(WireWithMapOperations(info));
+  ASSERT_TRUE(scene().GetMapController()->SetViewMode(true, false, false));
+  service->SetTiltAngle(15.0);
+  DrawFrames(3);
+  const CHorizonData& horizon = scene().GetHorizon();
+  ASSERT_TRUE(horizon.IsActive());
+  const int32 sky = horizon.GetHorizonLine();
+  ASSERT_GT(sky, 100) << "a tall sky at this tilt";
+
+  // The nearest place to the sky that the view does not hide behind its
+  // horizon.
+  INavInstructionsScene* sceneSideOfController = c->GetServices().scene;
+  ASSERT_NE(nullptr, sceneSideOfController);
+  tq7ApiImpl::TCoordinates place;
+  int32 y = sky;
+  for (; y < kH; y += 10) {
+    ASSERT_EQ(0, service->ScreenToWorld(place, vec2i(240, y)));
+    if (!sceneSideOfController->IsPlaceBeyondHorizon(place.GetLatitude(), place.GetLongitude())) break;
+  }
+  ASSERT_LT(y, sky + 150);
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].landmark.latitude = place.GetLatitude();
+  items[0].landmark.longitude = place.GetLongitude();
+  items[0].rect = TElementRect{220, y - 20, 40, 40};
+  c->HandleTapOnLandmark(items, 240, y, true);
+  ASSERT_TRUE(c->IsBubbleShown(0));
+  for (int i = 0; i < 200 && (service->IsMapAnimationRunning() || !c->GetBubble()->IsShown(true)); ++i)
+    DrawFrames(1);
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  DrawFrames(1);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_bubble_sky.png");
+  ASSERT_EQ(2u, c->GetBubble()->GetRowCount());
+  const recti R = c->GetBubble()->GetRect();
+  EXPECT_GE(R.top, horizon.GetHorizonLine()) << "clear of the sky";
+  vec2i at;
+  ASSERT_EQ(0, service->GetScreenPosition(at, place));
+  EXPECT_GT(at.y, y + 10) << "the map brought the place down";
+  EXPECT_NEAR(R.bottom + 17, at.y, 3) << "the place under the tail";
+  c->HideBubble(true);
+  wayline_test::FakeClock::RemoveAll();
+}
+
 // A tap that waited for the map and whose place has left the view: the map
 // brings the place back to 2 pixels inside the edge, and only when that
 // move has ended is the tap processed there (the cursor at the point, the

@@ -250,13 +250,23 @@ TEST_F(KeywordsTest, KeywordsMatchAtWordStarts) {
       {"every keyword must hit", u"bakery zebra", u"City Bakery", 0, 0, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, Match(c.query, c.text, c.subType, c.options)) << c.what;
-  // In application variant 48 a keyword must also hit the name or the
-  // category names, however many keywords there are.
-  tq7Platform::SetAppVariant(48);
-  EXPECT_FALSE(Match(u"north side", u"Cafe [Town]\r[North Side]"));
-  EXPECT_TRUE(Match(u"cafe north", u"Cafe [Town]\r[North Side]"));
+  // In the application 48 (the host's application identifier, whatever its
+  // application variant) a keyword must also hit the name or the category
+  // names, however many keywords there are.
+  struct Started {
+    uint16 application;
+    uint32 variant;
+    bool twoKeywordsOnlyAfterTheBracket;
+  } started[] = {{48, 0, false}, {48, 16, false}, {0, 48, true}, {16, 48, true}, {0, 0, true}};
+  for (const Started& s : started) {
+    SCOPED_TRACE(testing::Message() << "application " << s.application << ", variant " << s.variant);
+    tq7Platform::SetProductCode(s.application);
+    tq7Platform::SetAppVariant(s.variant);
+    EXPECT_EQ(s.twoKeywordsOnlyAfterTheBracket, Match(u"north side", u"Cafe [Town]\r[North Side]"));
+    EXPECT_TRUE(Match(u"cafe north", u"Cafe [Town]\r[North Side]"));
+  }
+  tq7Platform::SetProductCode(0);
   tq7Platform::SetAppVariant(0);
-  EXPECT_TRUE(Match(u"north side", u"Cafe [Town]\r[North Side]"));
   // along the route: every keyword at a word start of the whole text
   TLocationKeyword k[2];
   k[0].text.Assign(u"north");
@@ -450,6 +460,38 @@ TEST_F(EngineOnTownTest, AreaEdgesAndResultLimit) {
     EXPECT_LE(r.GetPOIItem(int32(i) - 1)->GetDistance(), r.GetPOIItem(int32(i))->GetDistance()) << i;
   EXPECT_GE(reader->GetWGS84()->GetFlatDistM(corner + vec2i(300, 300), corner + vec2i(312, 300)) + 1,
             r.GetPOIItem(12)->GetDistance());
+}
+
+// The application 48 keeps no reserve for places of the upper level: of
+// twenty places of level 12 and two of level 11 it takes the fifteen nearest
+// of level 12; every other application (also one whose application variant
+// is 48) takes thirteen of level 12 and then the two of level 11.
+TEST_F(EngineOnTownTest, TheApplication48KeepsNoReserveForTheUpperLevel) {
+  Engine();
+  vec2i corner;
+  const uint32 tile = FirstTile(corner);
+  std::vector<wayline_test::PoiSpec> many;
+  for (uint32 i = 0; i < 20; ++i) many.push_back(Place(300 + i, 300, 1));
+  Serve(tile, PoiBlock({{11, {Place(600, 300, 2), Place(650, 300, 2)}}, {12, many}}));
+  struct Case {
+    uint16 application;
+    uint32 variant;
+    uint32 upperLevel;
+  } cases[] = {{48, 0, 15}, {48, 0x400010, 15}, {0, 48, 13}, {16, 48, 13}, {32, 0, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "application " << c.application << ", variant " << c.variant);
+    tq7Platform::SetProductCode(c.application);
+    tq7Platform::SetAppVariant(c.variant);
+    Engine();
+    Run(InTile(corner, vec2i(300, 300)));
+    CSearchResults& r = *engine->GetResults();
+    ASSERT_EQ(15u, r.GetPOICount());
+    uint32 upper = 0;
+    for (uint32 i = 0; i < 15; ++i) upper += r.GetPOIItem(int32(i))->GetType() == 12 ? 1 : 0;
+    EXPECT_EQ(c.upperLevel, upper);
+  }
+  tq7Platform::SetProductCode(0);
+  tq7Platform::SetAppVariant(0);
 }
 
 // The places taken are the nearest by their Manhattan distance to the point,

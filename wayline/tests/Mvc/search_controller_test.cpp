@@ -35,7 +35,7 @@
 #include "support/run_command.h"
 #include "support/wwm_writer.h"
 #include "testing/egl_headless.h"
-#include "support/debug_flag_recorder.h"
+#include "support/nav_renderer_listeners.h"
 
 namespace {
 
@@ -463,12 +463,12 @@ TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap)
   ::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get();
   ASSERT_NE(nullptr, util);
   ASSERT_FALSE(util->GetDebugFlag());
-  wayline_test::DebugFlagRecorder heard;
-  Controller()->AddDebugListener(&heard);
+  std::vector<std::string> heard;
+  wayline_test::LoggingListener logging(&heard, "logging");
+  Controller()->AddLoggingListener(&logging);
   const int popsBefore = views.popsToMap;
   view->delegate->didChangeFilterValue(TStringImpl("PloVit"));
   EXPECT_TRUE(util->GetDebugFlag());
-  EXPECT_TRUE(Controller()->GetDebugFlag());
   EXPECT_EQ("", UiText(c->getFilter()));
   EXPECT_EQ(popsBefore + 1, views.popsToMap);
   EXPECT_EQ("Search(debug)", UiText(c->getFilterHint()));
@@ -476,8 +476,9 @@ TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap)
   view->delegate->didChangeFilterValue(TStringImpl("plovit"));
   EXPECT_FALSE(util->GetDebugFlag());
   EXPECT_EQ("Search", UiText(c->getFilterHint()));
-  EXPECT_EQ((std::vector<bool>{true, false}), heard.values) << "the controller's debug listeners heard both";
-  Controller()->RemoveDebugListener(&heard);
+  EXPECT_EQ((std::vector<std::string>{"logging:on", "logging:off"}), heard)
+      << "the controller's logging listeners heard both";
+  Controller()->RemoveLoggingListener(&logging);
 }
 
 // Around a place the menu has the favourites and places rows (alerts only

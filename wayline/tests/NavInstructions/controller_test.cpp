@@ -20,6 +20,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include <CommonUiListener.h>
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
@@ -783,9 +784,12 @@ TEST_F(ControllerTest, ListenersAreKeptOnceAndMayLeaveWhileCalled) {
   LoggingListener a(&journal, "a"), b(&journal, "b"), d(&journal, "d");
   b.removeSelf = true;
   for (auto* l : {&a, &b, &d}) c->AddLoggingListener(l);
-  c->OnLogEvent(u"x");
-  c->OnLogEvent(u"y");
-  EXPECT_EQ((std::vector<std::string>{"a:x", "b:x", "d:x", "a:y", "d:y"}), journal);
+  // The common-UI utility keeps the mode the listeners are told.
+  c->OnReleaseLogging(true);
+  EXPECT_TRUE(::CTQ7CommonUiUtil::Get()->GetDebugFlag());
+  c->OnReleaseLogging(false);
+  EXPECT_FALSE(::CTQ7CommonUiUtil::Get()->GetDebugFlag());
+  EXPECT_EQ((std::vector<std::string>{"a:on", "b:on", "d:on", "a:off", "d:off"}), journal);
   c->RemovePlaySoundListener(&sounds);
   c->OnPlaySoundStarted();
   EXPECT_EQ(1, sounds.started);
@@ -1789,6 +1793,32 @@ TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {
   EXPECT_EQ(5, main.cameraStops) << "at each press and each finger-up from a button";
   // One level nearer, one farther, one tilt step up.
   EXPECT_EQ((std::vector<std::string>{"zoom 41 animated", "zoom 40 animated", "tilt 65"}), main.steps);
+}
+
+// Buttons that nothing has laid out take no touch: shown after a tap, a
+// press within a millimetre of the screen's corner is a press on the map,
+// which neither selects a button nor stores the map's tilt.
+TEST_F(ControllerTest, MapActionsNotLaidOutTakeNoTouch) {
+  Start();
+  CMapActions* actions = c->GetMapActions(&main);
+  ASSERT_NE(nullptr, actions);
+  actions->SetTouchPoint(200, 200);
+  actions->OnTouch(2);
+  ASSERT_EQ(CMapActions::kWaiting, actions->GetState());
+  main.tilt = 30;
+  const int32 stops = main.cameraStops;
+  const struct {
+    int32 x, y;
+  } corner[] = {{0, 1}, {5, 5}, {9, 9}, {1, 0}};
+  for (const auto& k : corner) {
+    actions->SetTouchPoint(k.x, k.y);
+    EXPECT_EQ(0, actions->HitTest()) << k.x << "," << k.y;
+    EXPECT_EQ(-1, c->HitTestInstructionLayer(k.x, k.y, &main)) << k.x << "," << k.y;
+    actions->OnTouch(0);
+    EXPECT_EQ(CMapActions::kShown, actions->GetState()) << "no button pressed at " << k.x << "," << k.y;
+  }
+  EXPECT_EQ(stops, main.cameraStops) << "the map's motion goes on";
+  EXPECT_EQ("", wayline_test::StoredSetting(CTQ7CommonUiSettings::GetSettingsPath(), "3DAngle"));
 }
 
 TEST_F(ControllerTest, TouchesGoToTheMapServiceUnderTheFinger) {

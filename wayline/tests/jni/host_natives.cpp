@@ -422,6 +422,11 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCloud_controllerNotices(J
   c->OnNotificationsCleared();
   c->OnNotification(duration, 1, Wide(env, text));
 }
+// The screen controller's debug setter, which the search screen's debug word
+// calls with the switched mode.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCloud_debugMode(JNIEnv*, jclass, jboolean on) {
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetDebugFlag(on);
+}
 
 
 // Speech: the engine's sound service speaks a text for listener k (its

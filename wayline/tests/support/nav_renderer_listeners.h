@@ -1,6 +1,7 @@
 // What the navigation instructions' controller tells the application's
-// listeners: log events (into a journal shared by several listeners, each
-// line "name:event"; a listener may leave while it is told), sound starts
+// listeners: the release logging switched (into a journal shared by several
+// listeners, each line "name:on" or "name:off"; a listener may leave while
+// it is told), sound starts
 // (counted), the social network answers ("refused N [flag]", "accepted N"),
 // the map list changes (their codes; a listener may leave while it is
 // told) and, on the outer side, the online events ("maps N", "event a+b",
@@ -18,8 +19,8 @@ namespace wayline_test {
 class LoggingListener : public tq7Api::ITQ7LoggingListener {
  public:
   LoggingListener(std::vector<std::string>* j, const char* n) : journal(j), name(n) {}
-  void OnLogEvent(const tq7PWString& e) override {
-    journal->push_back(name + ":" + std::string(tq7PAString(e).GetString()));
+  void OnReleaseLogging(bool on) override {
+    journal->push_back(name + (on ? ":on" : ":off"));
     if (removeSelf) CNavInstructionsRenderer::GetInstance()->RemoveLoggingListener(this);
   }
   std::vector<std::string>* journal;

@@ -278,9 +278,9 @@ class CMapController : public tq7Alloc {
   };
   void SetHost(IHost* host) { m_pHost = host; }
   IHost* GetHost() const { return m_pHost; }
-  // The application variant of the current map service (0 without one)
-  // and the scene's terrain display.
-  uint32 GetAppVariant() const { return m_pHost ? m_pHost->GetAppVariant() : 0; }
+  // The application variant number of the current map service (the low
+  // half of the host's value; 0 without one) and the scene's terrain display.
+  uint32 GetAppVariant() const { return m_pHost ? m_pHost->GetAppVariant() & 0xFFFF : 0; }
   bool IsTerrainEnabled() const { return m_pHost && m_pHost->IsTerrainEnabled(); }
   // The world map is in its globe state (false without a host).
   bool IsGlobeState() const { return m_pHost && m_pHost->IsGlobeState(); }

@@ -49,15 +49,18 @@ int32 CMapActions::HitTest() {
   const int32 px = m_touch[0], py = m_touch[1];
   const int32* v = m_vertical;
   const int32* h = m_horizontal;
-  const bool inV = v[0] - m < px && px < v[2] + m && v[1] - m < py && py < v[3] + m;
-  const bool inH = h[0] - m < px && px < h[2] + m && h[1] - m < py && py < h[3] + m;
+  // A pair not laid out (the all-zero rectangle is empty) has no buttons:
+  // the margin around it would otherwise catch touches at the corner.
+  const bool hasV = v[0] || v[1] || v[2] || v[3], hasH = h[0] || h[1] || h[2] || h[3];
+  const bool inV = hasV && v[0] - m < px && px < v[2] + m && v[1] - m < py && py < v[3] + m;
+  const bool inH = hasH && h[0] - m < px && px < h[2] + m && h[1] - m < py && py < h[3] + m;
   if (!inV && !inH) return 0;
-  if (v[0] - m < px && px < v[2] + m) {
+  if (hasV && v[0] - m < px && px < v[2] + m) {
     const int32 mid = v[1] + std::abs(v[3] - v[1]) / 2;
     if (v[1] - m < py && py < mid) return 4;
     if (mid < py && py < v[3] + m) return 3;
   }
-  if (h[1] - m < py && py < h[3] + m) {
+  if (hasH && h[1] - m < py && py < h[3] + m) {
     const int32 mid = h[0] + std::abs(h[2] - h[0]) / 2;
     if (h[0] - m < px && px < mid) return 1;
     if (mid < px && px < h[2] + m) return 2;

@@ -866,7 +866,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnNotificationsChanged() override;
   void OnNotificationsCleared() override;
   void OnNotification(int32 id, int32 kind, const tq7PWString& text) override;
-  void OnLogEvent(const tq7PWString& event) override;
+  void OnReleaseLogging(bool on) override;
   void OnAlertZoneAdded(double latitude, double longitude, int32 radius, const tq7PWString& id) override;
   void OnAlertZoneRemoved(const tq7PWString& id) override;
 
@@ -1146,21 +1146,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void SetPendingLandmarkChoice(int32 feature) { m_pendingLandmarkChoice = feature; }
   int32 GetPendingLandmarkChoice() const { return m_pendingLandmarkChoice; }
   void SetToolbarFlag(bool on) { m_toolbarFlag = on; }
-  // The debug mode the search screen's debug word switches: kept and told
-  // to every registered debug listener.
-  class IDebugListener {
-   public:
-    virtual ~IDebugListener() {}
-    virtual void OnDebugChanged(bool on) = 0;
-  };
-  void SetDebugFlag(bool on) {
-    m_debugFlag = on;
-    const std::vector<IDebugListener*> listeners(m_debugListeners);
-    for (IDebugListener* l : listeners) l->OnDebugChanged(on);
-  }
-  bool GetDebugFlag() const { return m_debugFlag; }
-  void AddDebugListener(IDebugListener* l) { Add(m_debugListeners, l); }
-  void RemoveDebugListener(IDebugListener* l) { Remove(m_debugListeners, l); }
+  // The debug mode the search screen's debug word switches: the common-UI
+  // utility keeps it and every logging listener is told (the release
+  // logging).
+  void SetDebugFlag(bool on) { OnReleaseLogging(on); }
   // The map screen's keys: the menu screen shown behind the map, the overlay
   // over the map (kind 0: the information bubble; 1 while open) and its
   // close, the map view's return to the position it follows, and the map view's delegate of the hardware
@@ -1378,8 +1367,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_alertsSupported = true;
   bool m_renderingSuspended = false;
   bool m_toolbarFlag = false;
-  bool m_debugFlag = false;
-  std::vector<IDebugListener*> m_debugListeners;
   bool m_bubbleShown = false;
   bool m_speeding = false;
   int64 m_speedingTime = 0;

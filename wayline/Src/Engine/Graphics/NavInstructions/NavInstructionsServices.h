@@ -83,6 +83,9 @@ class INavInstructionsScene {
     (void)latitude, (void)longitude;
     return false;
   }
+  // Pixels of sky above the horizon line at the top of the scene's view (0
+  // while the view shows no horizon).
+  virtual int32 GetSkyHeight() { return 0; }
   // The scene's route-changed flag.
   virtual bool GetRouteChanged() { return false; }
   virtual void SetRouteChanged(bool on) { (void)on; }
@@ -444,10 +447,11 @@ class ITQ7LocalNotificationsListener {
   virtual void OnNotification(int32 id, int32 kind, const tq7PWString& text) { (void)id, (void)kind, (void)text; }
 };
 
+// The release logging (the debug mode) switched on or off.
 class ITQ7LoggingListener {
  public:
   virtual ~ITQ7LoggingListener() {}
-  virtual void OnLogEvent(const tq7PWString& event) { (void)event; }
+  virtual void OnReleaseLogging(bool on) { (void)on; }
 };
 
 class ITQ7AlertsListener {

@@ -12,6 +12,7 @@
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
 #include "Platform/Periphery/RouteTrafficEvent.h"
 #include "Platform/Periphery/ApiString.h"
@@ -50,8 +51,9 @@ void CNavInstructionsRenderer::OnNotification(int32 id, int32 kind, const tq7PWS
          [&](tq7Api::ITQ7LocalNotificationsListener* l) { l->OnNotification(id, kind, text); });
 }
 
-void CNavInstructionsRenderer::OnLogEvent(const tq7PWString& event) {
-  FanOut(m_loggingListeners, [&](tq7Api::ITQ7LoggingListener* l) { l->OnLogEvent(event); });
+void CNavInstructionsRenderer::OnReleaseLogging(bool on) {
+  if (::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get()) util->SetDebugFlag(on);
+  FanOut(m_loggingListeners, [&](tq7Api::ITQ7LoggingListener* l) { l->OnReleaseLogging(on); });
 }
 
 void CNavInstructionsRenderer::OnAlertZoneAdded(double latitude, double longitude, int32 radius,

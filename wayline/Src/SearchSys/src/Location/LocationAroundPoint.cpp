@@ -271,7 +271,9 @@ bool CLocationEngine::SearchPOIAroundPoint() {
   const TRequest& q = m_request;
   ResetResults();
   const uint32 m = q.maxResults;
-  const bool variant48 = tq7Platform::GetAppVariant() == 48;
+  // The application 48 (the host's application identifier) keeps no
+  // reserve for the upper level and no far-tile level rule.
+  const bool variant48 = tq7Platform::GetProductCode() == 48;
   uint32 reserve = variant48 ? 0 : std::max<uint32>(1, uint32(std::floor(m * 0.1 + 0.5)));
   uint32 n = 0;
   bool failed = false;

@@ -127,7 +127,7 @@ bool CLocationEngine::MatchKeywords(const tq7PWString& text, const TLocationKeyw
       ++hits;
     }
   }
-  if ((count == 1 || tq7Platform::GetAppVariant() == 48) && !inNameOrKind) return false;
+  if ((count == 1 || tq7Platform::GetProductCode() == 48) && !inNameOrKind) return false;
   return hits == count;
 }
 

@@ -70,6 +70,11 @@ bool CNavInstructionsBubbleHost::IsPlaceBeyondHorizon(double latitude, double lo
   return scene && scene->IsPlaceBeyondHorizon(latitude, longitude);
 }
 
+int32 CNavInstructionsBubbleHost::GetSkyHeight() {
+  INavInstructionsScene* scene = m_controller.GetServices().scene;
+  return scene ? scene->GetSkyHeight() : 0;
+}
+
 void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
 
 bool CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point,

@@ -21,7 +21,8 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   // The scene has an image of the icon.
   bool IconExists(int32 id) override;
   int32 GetPoiHalfIconSize() override;
-  int32 GetSkyHeight() override { return 0; }
+  // The sky of the scene's tilted view, which the bubble keeps clear of.
+  int32 GetSkyHeight() override;
   // The navigation layout's segmented background, when it has one.
   bool DrawBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
                       int32 selected, int32 anchorX, bool noTail) override;

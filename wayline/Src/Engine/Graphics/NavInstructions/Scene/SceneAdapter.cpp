@@ -2,6 +2,7 @@
 
 #include <cutils/properties.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
@@ -102,6 +103,11 @@ bool CNavInstructionsSceneAdapter::IsPlaceBeyondHorizon(double latitude, double 
   // map units: degrees x 100,000
   const vec2i place(int32(std::lround(longitude * 100000.0)), int32(std::lround(latitude * 100000.0)));
   return mc->IsPointBeyondHorizon(place, 6);
+}
+
+int32 CNavInstructionsSceneAdapter::GetSkyHeight() {
+  const CHorizonData& horizon = m_scene.GetHorizon();
+  return horizon.IsActive() ? std::max<int32>(0, horizon.GetHorizonLine()) : 0;
 }
 
 void CNavInstructionsSceneAdapter::LaunchScreen(int32 screen, int32 x, int32 y) {

@@ -53,6 +53,8 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   // Beyond the map controller's horizon line of type 6 (a flat view has no
   // horizon).
   bool IsPlaceBeyondHorizon(double latitude, double longitude) override;
+  // The horizon line of the scene's sky while its view shows one.
+  int32 GetSkyHeight() override;
 
  private:
   CSceneMgr& m_scene;

@@ -122,6 +122,13 @@ final class CloudTests {
     BridgeTests.equal(List.of("onPlaySound(true)", "onPlaySound(false)", "onDisplayApplicationIconInStatusBar()",
             "onHideApplicationIconInStatusBar()", "onDisplayTextNotificationInStatusBar(Entering Casa de la Vall, 3000)"),
         BridgeTests.filter(BridgeTests.callNames(), "on"), "the notices");
+    // The debug mode switched on the screens reaches Java as the release
+    // logging.
+    ScriptedHost.clearCalls();
+    HostCloud.debugMode(true);
+    HostCloud.debugMode(false);
+    BridgeTests.equal(List.of("onEnableLoggingInReleaseMode(true)", "onEnableLoggingInReleaseMode(false)"),
+        BridgeTests.filter(BridgeTests.callNames(), "onEnableLogging"), "the release logging");
 
     Native.JNIUninitializePlatform();
     BridgeTests.check(!HostCloud.exists(), "released with the engine");

@@ -21,4 +21,6 @@ public final class HostCloud {
   public static native void alertZone(boolean add, double latitude, double longitude, int radius, String id);
   /** The screen controller's notices as its sound player and status-bar texts give them. */
   public static native void controllerNotices(String text, int duration);
+  /** The controller's debug setter, as the search screen's debug word calls it. */
+  public static native void debugMode(boolean on);
 }
