@@ -291,9 +291,9 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
   CPathLinkArray& links = m_pRouting->GetPathLinkArray();
   int32 n = int32(links.size());
   if (previous != TQ7INT_MAX && previous >= 0 && previous + 3 <= n) n = previous + 3;
-  // The waypoint map is filled once per route, at the first search.
-  const bool fill = m_waypoints.empty();
-  if (fill) {
+  // No waypoint records are kept by the routing engine yet: the waypoint
+  // map stays empty unless entries were added.
+  if (m_waypoints.empty()) {
     m_nState |= eNoWaypointMap;
   } else {
     m_nState &= ~uint32(eNoWaypointMap);
@@ -309,43 +309,13 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
   };
   m_collected.clear();
   uint32 visited = 0;
-  const int32 kNone = TWaypointRouteLink::kNone, kUnused = TWaypointRouteLink::kUnused;
-  auto cut = [&](int32 i) {
-    TWaypointRouteLink r;
-    m_pRouting->GetWaypointSplitOnLink(i, &r.start, &r.end, &r.startSegment, &r.endSegment, nullptr, nullptr);
-    return r;
-  };
-  auto tile = [](int32 t) { return t == -1 ? 0 : t; };
-  // The destination link (path link 0) keeps all its points: guidance sees
-  // the destination passed only from a match beyond it, and the part before
-  // the destination stays when the path link before hands its cut on to it.
-  // Both sides at the whole-link answer leave the link whole.
-  auto enter = [&](uint32 key, const TWaypointRouteLink& r) {
-    if (key == 0 || (r.startSegment == kUnused && r.endSegment == kUnused)) return;
-    m_waypoints.insert({key, r});
-  };
   for (int32 i = n - 1; i >= 0; --i) {
     const TLinkPathData& pl = links[uint32(i)];
     const recti& b = pl.m_rcLinkBounds;
     if (meets(box, b) || meets(mapBox, b)) m_collected.push_back(uint32(i));
-    const TWaypointRouteLink r = cut(i);
-    if (r.startSegment != kNone || r.endSegment != kNone) {
-      if (fill) {
-        const TLinkPathData* before = i > 0 ? &links[uint32(i - 1)] : nullptr;
-        if (before && before->m_nLinkOffset == pl.m_nLinkOffset && tile(before->m_nTileID) == tile(pl.m_nTileID) &&
-            cut(i - 1).startSegment == kNone) {
-          // The next path link runs on the same road link without a start
-          // cut: it takes this cut, and this path link is not used.
-          m_waypoints.insert({uint32(i), TWaypointRouteLink()});
-          enter(uint32(i - 1), r);
-        } else {
-          enter(uint32(i), r);
-        }
-      }
-      // A path link at a waypoint ends the collection from the second
-      // visited path link on.
-      if (visited > 0) break;
-    }
+    // A path link at a waypoint ends the collection from the second
+    // visited path link on.
+    if (pl.m_nWayPointNum != TQ7SHORT_MAX && visited > 0) break;
     ++visited;
   }
   if (!ComputeBufferSize(uint32(m_collected.size()))) {
