@@ -244,15 +244,22 @@ void WriteTwoCities(const std::string& path) {
   wayline_test::WriteFile(path, w.Build());
 }
 
+const vec2i kLisbon(1600000, 4750000);
+
+// An engine over the two cities' world map, the view resting just north-east
+// of Lisbon.
+#define START_OVER_LISBON()                                                           \
+  WriteTwoCities(phone + "Data/Res/WWM.mmd");                                         \
+  ASSERT_TRUE(MakeEngine());                                                          \
+  AttachView(7);                                                                      \
+  scene().MoveCameraTo(vec2i(kLisbon.x + 50000, kLisbon.y + 50000), 1000000, true); \
+  Ticks(20);                                                                          \
+  CWorldData& world = scene().GetWorldMap().data;                                     \
+  ASSERT_EQ(1u, world.Visible().size())
+
 TEST_F(SceneLabelsTest, AFrameOverAWorldCityNamesIt) {
-  WriteTwoCities(phone + "Data/Res/WWM.mmd");
-  ASSERT_TRUE(MakeEngine());
-  AttachView(7);
-  const vec2i lisbon(1600000, 4750000);
-  scene().MoveCameraTo(vec2i(lisbon.x + 50000, lisbon.y + 50000), 1000000, true);
-  Ticks(20);
-  CWorldData& world = scene().GetWorldMap().data;
-  ASSERT_EQ(1u, world.Visible().size());
+  START_OVER_LISBON();
+  const vec2i lisbon = kLisbon;
   CSquareData& square = *world.Visible()[0];
   ASSERT_EQ(2u, square.m_Nodes.size());
   ASSERT_EQ(lisbon, vec2i(square.m_Nodes[0].x, square.m_Nodes[0].y));
@@ -289,14 +296,7 @@ TEST_F(SceneLabelsTest, AFrameOverAWorldCityNamesIt) {
 // detailed map; the squares that stay name their cities again in the next
 // frames.
 TEST_F(SceneLabelsTest, WorldCityNamesComeBackAfterTheWorldLabelsAreDropped) {
-  WriteTwoCities(phone + "Data/Res/WWM.mmd");
-  ASSERT_TRUE(MakeEngine());
-  AttachView(7);
-  const vec2i lisbon(1600000, 4750000);
-  scene().MoveCameraTo(vec2i(lisbon.x + 50000, lisbon.y + 50000), 1000000, true);
-  Ticks(20);
-  CWorldData& world = scene().GetWorldMap().data;
-  ASSERT_EQ(1u, world.Visible().size());
+  START_OVER_LISBON();
   const CSquareData* square = world.Visible()[0];
   ASSERT_EQ(2u, Labels<TLabelNode>(kLayerWCIT).size());
 

@@ -21,12 +21,7 @@ class LocationText : public EngineOnTownTest {
   // the engine made anew over it.
   void MapOfKind(uint8_t kind) {
     if (options.mapKind == kind) return;
-    if (engine) CLocationEngine::Destroy(engine);
-    engine = nullptr;
-    wayline_test::RemoveMapReader(mapId);
-    reader.reset();
-    map.reset();
-    scene.reset();
+    ReleaseTown();
     options.mapKind = kind;
     Write(options);
     source = Open();

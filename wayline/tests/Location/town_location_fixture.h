@@ -48,15 +48,20 @@ class EngineOnTownTest : public TownTest {
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
     TownTest::TearDown();
   }
-  // Writes the town again with the node section block in the tile and
-  // opens it (engine and reader are made anew by Engine()).
-  void Serve(uint32 tile, const mapwriter::Bytes& block) {
+  // Lets go of the engine, the reader and the map before the town is
+  // written again.
+  void ReleaseTown() {
     if (engine) CLocationEngine::Destroy(engine);
     engine = nullptr;
     wayline_test::RemoveMapReader(mapId);
     reader.reset();
     map.reset();
     scene.reset();
+  }
+  // Writes the town again with the node section block in the tile and
+  // opens it (engine and reader are made anew by Engine()).
+  void Serve(uint32 tile, const mapwriter::Bytes& block) {
+    ReleaseTown();
     options.nodeBlocks[tile] = block;
     Write(options);
     source = Open();
