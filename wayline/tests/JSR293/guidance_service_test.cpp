@@ -19,6 +19,7 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Navigation/NavigationInfo.h"
@@ -262,6 +263,56 @@ TEST_F(GuidanceServiceTest, ASimulationDrivesTheRouteAndTakesItsSpeedsPausesAndR
   EXPECT_TRUE(service.IsSimulationActive());
   service.StopSimulation();
   ExpectBracketed(listener);
+}
+
+// A stopped navigation or simulation gives the route its start back: the
+// start waypoint put back into the list stands at the start of the route's
+// first link (the shown route's links are in map units by then), and the
+// drawn first link is cut there again.
+TEST_F(GuidanceServiceTest, AStopPutsTheRoutesStartBackWhereTheRouteBegins) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  uint32 shown[] = {id};
+  ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  CRoutingEngine* engine = service.GetRouteInstanceData(id);
+  CRouteDrawingData* drawing = service.GetRoute(id);
+  ASSERT_NE(nullptr, engine);
+  ASSERT_NE(nullptr, drawing);
+  const vec2i start = engine->GetWaypoints()->GetWaypoint(0)->GetPosition();
+  ASSERT_LT(std::abs(start.x - 152180), 100) << "Andorra la Vella's centre";
+  ASSERT_LT(std::abs(start.y - 4250630), 100);
+  const int32 count = engine->GetWaypoints()->GetCount();
+  auto near = [&](const vec2i& p) { return std::hypot(double(p.x - start.x), double(p.y - start.y)) < 300.0; };
+
+  struct Run {
+    const char* name;
+    std::function<int()> start;
+    std::function<void()> stop;
+  } runs[] = {
+      {"navigation", [&] { return service.StartNavigation(Route(), nullptr, &listener, nullptr, false); },
+       [&] { service.StopNavigation(); }},
+      {"simulation", [&] { return service.StartSimulation(Route(), &listener, nullptr, false); },
+       [&] { service.StopSimulation(); }},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(0, r.start());
+    EXPECT_EQ(count - 1, engine->GetWaypoints()->GetCount()) << "the start is taken out while it runs";
+    for (int i = 0; i < 3; ++i) Tick(300);
+    r.stop();
+    for (int i = 0; i < 2; ++i) Tick(100);
+    ASSERT_EQ(count, engine->GetWaypoints()->GetCount());
+    const vec2i back = engine->GetWaypoints()->GetWaypoint(0)->GetPosition();
+    EXPECT_TRUE(near(back)) << back.x << ", " << back.y << " for " << start.x << ", " << start.y;
+    const CPathLinkArray* links = drawing->GetPathLinks();
+    ASSERT_TRUE(links && !links->empty());
+    vec2i a, b;
+    int32 from = 0, to = 0, values[2] = {0, 0};
+    ASSERT_TRUE(drawing->GetWaypointClip(int32(links->size()) - 1, a, b, from, to, values));
+    ASSERT_NE(TLinkWaypointClip::kNone, from) << "the first link is cut at the start";
+    const vec2i cut = drawing->ClipToMap(a);
+    EXPECT_TRUE(near(cut)) << cut.x << ", " << cut.y;
+  }
 }
 
 TEST_F(GuidanceServiceTest, AStartTheFlyOverRefusesKeepsTheCallersRoute) {

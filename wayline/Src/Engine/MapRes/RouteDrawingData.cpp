@@ -171,10 +171,15 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
     if (r.m_nLinkLength == 0) {
       // A link without length stands at the point of the link before it
       // in travel order; the last one keeps its own.
-      if (i != n - 1) r.m_ptLinkFirstPoint = links[uint32(i + 1)].m_ptLinkFirstPoint;
-      else mark = false;
+      if (i != n - 1) {
+        r.m_ptLinkFirstPoint = links[uint32(i + 1)].m_ptLinkFirstPoint;
+        r.m_bFirstPointMapUnits = links[uint32(i + 1)].m_bFirstPointMapUnits;
+      } else {
+        mark = false;
+      }
     } else if (!converted) {
       r.m_ptLinkFirstPoint = ToMap(r.m_ptLinkFirstPoint);
+      r.m_bFirstPointMapUnits = true;
     }
     done.set = mark;
     done.bounds = r.m_rcLinkBounds;

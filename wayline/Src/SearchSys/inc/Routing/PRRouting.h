@@ -461,8 +461,10 @@ class CRoutingEngine : public tq7PThread {
   // already left n refuses n's second entry.
   bool LoopBehind(TSearch& s, int32 k, const TLinkRoutingData& from, TLinkInfo* fromInfo, int64 n, bool& failed);
   void ReportSearchProgress(TSearch& s, int32 priority);
-  // A start link's first point (local frame) in map units.
-  vec2i StartLinkMapPoint(const vec2i& local) const;
+  // A path link's first point in map units and in the map reader's local
+  // frame, whichever frame the record holds it in.
+  vec2i StartLinkMapPoint(const TLinkPathData& link) const;
+  vec2i StartLinkLocalPoint(const TLinkPathData& link) const;
   const wchar* UIText(int32 id) const;
   void DistanceText(tq7PWString& out, uint32 metres, const wchar* unitText1, const wchar* unitText2);
   bool GetSummaryText(tq7PWString& out, int32 index, const wchar* unitText1, const wchar* unitText2);

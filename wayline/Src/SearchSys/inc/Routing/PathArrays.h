@@ -67,6 +67,9 @@ struct TLinkPathData {
   uint8 m_nLinkType = 127;
   uint8 m_nLinkSpeed = 127;
   uint8 m_nSideRoadCounts = 0;
+  // m_ptLinkFirstPoint is in map units: the route drawing converted it from
+  // the map reader's local frame (route building stores it local).
+  bool m_bFirstPointMapUnits = false;
 };
 
 struct TConLinkInfo {

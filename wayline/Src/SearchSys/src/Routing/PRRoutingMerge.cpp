@@ -67,6 +67,7 @@ bool CRoutingEngine::ReroutingMerge(CPathLinkArray& newLinks, CPathSegmentArray&
       F.m_nLinkDist = from.m_nLinkDist;
       F.m_nLinkTime = from.m_nLinkTime;
       F.m_ptLinkFirstPoint = from.m_ptLinkFirstPoint;
+      F.m_bFirstPointMapUnits = from.m_bFirstPointMapUnits;
       F.m_rcLinkBounds = from.m_rcLinkBounds;
       F.m_nLinkFlags = uint16(F.m_nLinkFlags & ~ePathLinkWalkable);
       newLinks.erase(0u);

@@ -21,9 +21,16 @@ uint32 WaypointLinkSeconds(const TLinkPathData& l) {
 
 }  // namespace
 
-vec2i CRoutingEngine::StartLinkMapPoint(const vec2i& local) const {
-  // The first point of a path link is kept in the reader's local frame.
-  return m_pDBReader ? m_pDBReader->ToMap(local) : local;
+vec2i CRoutingEngine::StartLinkMapPoint(const TLinkPathData& link) const {
+  const vec2i& p = link.m_ptLinkFirstPoint;
+  if (link.m_bFirstPointMapUnits) return p;
+  return m_pDBReader ? m_pDBReader->ToMap(p) : p;
+}
+
+vec2i CRoutingEngine::StartLinkLocalPoint(const TLinkPathData& link) const {
+  const vec2i& p = link.m_ptLinkFirstPoint;
+  if (!link.m_bFirstPointMapUnits) return p;
+  return m_pDBReader ? m_pDBReader->ToLocal(p) : p;
 }
 
 void CRoutingEngine::LinkSegmentReferences(CPathLinkArray& links, CPathSegmentArray& segments, int32 from) {
@@ -58,7 +65,7 @@ void CRoutingEngine::RebuildRouteDescription(int32 segment) {
 void CRoutingEngine::DropPassedSegments(int32 n) {
   if (m_ArrPathLinks.empty() || m_ArrPathSegments.empty()) return;
   const uint32 start = m_ArrPathLinks.size() - 1;
-  const vec2i p = m_ArrPathLinks[start].m_ptLinkFirstPoint;
+  const vec2i p = StartLinkLocalPoint(m_ArrPathLinks[start]);
   const uint32 segments = m_ArrPathSegments.size();
   if (n == 0 && segments >= 2 && m_ArrPathSegments[1].m_ptLocalPos == p) n = 1;
   // Segment 0 is rebuilt below: at least one segment stays.
@@ -93,7 +100,7 @@ void CRoutingEngine::DropPassedSegments(int32 n) {
       seg.m_nTime += l.m_nLinkTime + WaypointLinkSeconds(l);
     }
   }
-  if (m_pGPSWaypoint) m_pGPSWaypoint->SetPosition(StartLinkMapPoint(p));
+  if (m_pGPSWaypoint) m_pGPSWaypoint->SetPosition(StartLinkMapPoint(first));
   seg.m_ptLocalPos = p;
   seg.m_nLinkArrayID = int32(start);
   seg.m_nCumulateTime = 0;
@@ -160,7 +167,7 @@ bool CRoutingEngine::RestoreStartWaypoint() {
   const uint32 start = m_ArrPathLinks.size() - 1;
   CBaseWaypoint w;
   w.m_nWptFlags = CBaseWaypoint::eFlagUpdateTexts;
-  w.SetPosition(StartLinkMapPoint(m_ArrPathLinks[start].m_ptLinkFirstPoint));
+  w.SetPosition(StartLinkMapPoint(m_ArrPathLinks[start]));
   m_pWaypoints->InsertWaypoint(w, 0, false);
   for (int32 i = 0; i < m_pWaypoints->GetCount(); ++i) m_pWaypoints->GetWaypoint(i)->m_nWaypointNum = uint16(i);
   for (uint32 i = 0; i < m_ArrPathLinks.size(); ++i) {
