@@ -2592,18 +2592,28 @@ TEST_F(TripTourTest, SpeedsTable) {
   EXPECT_EQ(20, tour->GetMaxSpeedLevel());
 }
 
-// The walk goes along each link's points in driving order; a street link
-// of the town is one straight segment, and the step from a link's end to
-// the next one's start (the same point) counts as a metre.
+// The walk goes along each link's points in driving order, as the route is
+// drawn (links cut at the waypoints); a street link of the town is one
+// straight segment.
 class TripWalkTest : public TripTourTest {
  protected:
-  std::vector<vec2i> LinkPoints(int32 k) {
+  // The stored points of path link k in driving order.
+  std::vector<vec2i> StoredPoints(int32 k) {
     uint32 count = 0;
     int32 flags = 0;
     const vec2i* p = data->GetRouteLinkPoints(k, count, flags);
     std::vector<vec2i> out(p, p + (p ? count : 0));
     if (links()[uint32(k)].m_nLinkFlags & ePathLinkAgainst) std::reverse(out.begin(), out.end());
     return out;
+  }
+  // Path link k as the route draws it (the route data's forward simulation
+  // link).
+  std::vector<vec2i> LinkPoints(int32 k) {
+    uint32 index = uint32(k) + 1;
+    const CRouteLink* drawn = data->GetForwardSimulationLink(index);
+    if (!drawn || index != uint32(k) || !drawn->m_pGeometry) return {};
+    const CLink& g = *drawn->m_pGeometry;
+    return std::vector<vec2i>(g.GetPoints(), g.GetPoints() + g.GetNumPoints());
   }
   // A segment's length on the ground (metres, whole).
   float Ground(const vec2i& from, const vec2i& to) {
@@ -2624,6 +2634,13 @@ TEST_F(TripWalkTest, TimeBeyondASegmentCarriesIntoTheNext) {
   ASSERT_EQ(2u, two.size());
   ASSERT_EQ(one[1], two[0]);
   const vec2i a = one[0], b = one[1], c = two[1];
+  // The route starts at the first waypoint, 20 units into its street: not
+  // at the start of the stored link.
+  const std::vector<vec2i> stored = StoredPoints(FirstLink());
+  ASSERT_EQ(2u, stored.size());
+  EXPECT_NEAR(West().x, a.x, 2);
+  EXPECT_GT(a.x - stored[0].x, 15);
+  EXPECT_EQ(stored[1], b);
   const float first = Ground(a, b), second = Ground(b, c);
   ASSERT_LT(first, float(std::abs(b.x - a.x)) - 10.0f) << "shorter on the ground";
   const float v = first / 1.5f;
@@ -2638,11 +2655,14 @@ TEST_F(TripWalkTest, TimeBeyondASegmentCarriesIntoTheNext) {
   engine_test::FakeClock::Advance(950);
   tour->TimerEvent();
   EXPECT_EQ(0.0f, tour->GetCarriedDistance());
-  // The carried way less the metre of the step between the links, along
-  // the next link.
-  const double along = (v * 0.5 - 1.0) / second;
-  EXPECT_GE(tour->GetCurrentPoint().x, float(b.x)) << "past the first link";
-  EXPECT_LE(tour->GetCurrentPoint().x, b.x + (c.x - b.x) * along + 0.5) << "not beyond the carried way";
+  // The carried way along the next link, which ends at the second
+  // waypoint (the route turns there and drives on over the same stored
+  // link: the walk goes on from the waypoint, not from that link's start).
+  const double along = (v * 0.5) / second;
+  EXPECT_NEAR(b.x + (c.x - b.x) * along, tour->GetCurrentPoint().x, 1.0) << "the carried way past the first link";
+  const std::vector<vec2i> third = LinkPoints(FirstLink() - 2);
+  ASSERT_FALSE(third.empty());
+  EXPECT_EQ(c, third.front()) << "the link after the waypoint starts at it";
   const TQ7::TAdvancedLocation& l = tour->GetLocation();
   EXPECT_EQ(3, l.locationKind);
   EXPECT_EQ(1, l.fixValid);

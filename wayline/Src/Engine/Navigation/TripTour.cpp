@@ -245,17 +245,25 @@ float CTripTour::WalkSpeed() const {
   return m_fNextSpeed * m_fSpeedFactor;
 }
 
-bool CTripTour::LoadLink(int32 link) {
+bool CTripTour::LoadLink(int32& link) {
   IRouteSource* source = m_pRoute ? m_pRoute->GetSource() : nullptr;
   CPathLinkArray* links = source ? source->GetPathLinkArray() : nullptr;
   if (!links || link < 0 || link >= int32(links->size())) return false;
-  uint32 count = 0;
-  int32 flags = 0;
-  const vec2i* p = m_pRoute->GetRouteLinkPoints(link, count, flags);
   m_linkPoints.clear();
-  if (!p) return true;
-  const bool against = ((*links)[uint32(link)].m_nLinkFlags & ePathLinkAgainst) != 0;
-  for (uint32 i = 0; i < count; ++i) m_linkPoints.push_back(against ? p[count - 1 - i] : p[i]);
+  // The route data's forward simulation link: the first drawn link with a
+  // length from `link` on, cut at the waypoints as the route is drawn, in
+  // driving order.
+  uint32 index = uint32(link) + 1;
+  const CRouteLink* l = m_pRoute->GetForwardSimulationLink(index);
+  link = int32(index);
+  const CLink* g = l ? l->m_pGeometry : nullptr;
+  if (!g) return true;
+  // spline points come in 1/32 map units
+  const int32 shift = (l->m_nFlags & kRL_Spline) ? 5 : 0;
+  for (uint32 i = 0; i < g->GetNumPoints(); ++i) {
+    const vec2i& p = g->GetPoints()[i];
+    m_linkPoints.push_back(vec2i(p.x >> shift, p.y >> shift));
+  }
   return true;
 }
 
@@ -266,9 +274,10 @@ void CTripTour::NextSegment() {
   const bool atDestination = m_nPathLink == 0;
   const bool exhausted = !m_bHaveLink || m_nPointIndex + 1 >= int32(m_linkPoints.size());
   if (!m_bHaveLink && m_nPointIndex < 0 && m_nPathLink >= 0) {
-    // The walk begins on its current link.
-    const int32 link = m_nPathLink;
+    // The walk begins on its current link (or the first one drawn after it).
+    int32 link = m_nPathLink;
     m_bHaveLink = LoadLink(link) && !m_linkPoints.empty();
+    if (m_bHaveLink) m_nPathLink = link;
     m_nPointIndex = 0;
   } else if (!atDestination && exhausted) {
     // The next link with two points or more (one point only as the last).
@@ -436,7 +445,8 @@ void CTripTour::DoJumping() {
     std::vector<vec2i> saved;
     saved.swap(m_linkPoints);
     int32 target = 0;
-    bool found = LoadLink(m_nJumpLink);
+    int32 jumpLink = m_nJumpLink;
+    bool found = LoadLink(jumpLink);
     if (found && !m_linkPoints.empty()) {
       double best = DBL_MAX;
       for (uint32 i = 0; i < m_linkPoints.size(); ++i) {
@@ -448,8 +458,8 @@ void CTripTour::DoJumping() {
         }
       }
     }
-    if (found && (m_nJumpLink < m_nPathLink || target > m_nPointIndex)) {
-      m_nPathLink = m_nJumpLink;
+    if (found && (jumpLink < m_nPathLink || target > m_nPointIndex)) {
+      m_nPathLink = jumpLink;
       m_bHaveLink = !m_linkPoints.empty();
       m_nPointIndex = target;
       TPoint p;

@@ -102,7 +102,9 @@ class CTripTour : public tq7PTimer::PTimerObserver {
   // Speed of the walk: the fixed one when set, else the next link's speed
   // times the speed factor.
   float WalkSpeed() const;
-  bool LoadLink(int32 link);
+  // The points of path link `link`, or of the first drawn link after it
+  // (written back); false only outside the route.
+  bool LoadLink(int32& link);
   void WriteLog();
   int32 FirstLink() const;
   uint32 RouteIndex() const;
