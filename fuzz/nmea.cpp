@@ -1,7 +1,9 @@
 // The NMEA reader of the location tests, fed line by line; every fix it
-// finds is written again by the track log writer (kept in memory), and the
+// finds is written again by the track log writer into its file, and the
 // written text must read back whole: every line passes, every fix returns.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Engine/Navigation/FixValidity.h"
@@ -14,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wayline_test::NmeaReader reader;
   reader.FeedText(std::string(reinterpret_cast<const char*>(data), size));
 
-  // A threshold that is never reached: nothing goes to the file.
-  GPSLogGenerator writer(tq7PWString((scratch + "nmea_never_written.txt").c_str()), 0xFFFFFFu);
+  // A threshold that is never reached: the file gets the sentences at the
+  // flush below.
+  const std::string file = scratch + "nmea_written.txt";
+  GPSLogGenerator writer(tq7PWString(file.c_str()), 0xFFFFFFu);
+  FUZZ_CHECK(writer.Init());
   int written = 0;
   for (const wayline_test::NmeaFix& f : reader.fixes) {
     TQ7::TAdvancedLocation l;
@@ -35,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(writer.AddGPRMC(t, l));
     written += TQ7::IsValidFix(l) ? 1 : 0;
   }
+  FUZZ_CHECK(writer.FlushData());
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   wayline_test::NmeaReader again;
-  again.FeedText(writer.GetBuffer().GetString());
+  again.FeedText(text);
   FUZZ_CHECK(again.rejected == 0);
   int back = 0;
   for (const wayline_test::NmeaFix& f : again.fixes) back += f.Valid() ? 1 : 0;

@@ -175,11 +175,14 @@ bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
   TQTNodeVector queued;
   for (CQTreeNode* n : m_visible) {
     if (!n->IsHeaderRead()) continue;
+    // every shown tile works for this frame's view, also in the label
+    // collection of a tile kept from an earlier frame (whose view may be
+    // gone)
+    n->SetJob(this, &view);
     const bool changed = n->m_lastViewScale != scale || n->m_lastViewLevel != mode;
     if (!changed && !m_refreshAll && (n->HasResources() || (n->GetStatus() & kTS_Empty))) continue;
     n->m_lastViewScale = scale;
     n->m_lastViewLevel = mode;
-    n->SetJob(this, &view);
     if (pool && pool->GetWorkerCount() && pool->Enqueue(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(2))))
       queued.push_back(n);
     else

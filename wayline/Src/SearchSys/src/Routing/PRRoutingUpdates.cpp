@@ -67,7 +67,10 @@ void CRoutingEngine::DropPassedSegments(int32 n) {
   const uint32 start = m_ArrPathLinks.size() - 1;
   const vec2i p = StartLinkLocalPoint(m_ArrPathLinks[start]);
   const uint32 segments = m_ArrPathSegments.size();
-  if (n == 0 && segments >= 2 && m_ArrPathSegments[1].m_ptLocalPos == p) n = 1;
+  // segment 1 already reached: its position is compared with the start
+  // link's point as the record holds it (local until the route drawing
+  // converts it)
+  if (n == 0 && segments >= 2 && m_ArrPathSegments[1].m_ptLocalPos == m_ArrPathLinks[start].m_ptLinkFirstPoint) n = 1;
   // Segment 0 is rebuilt below: at least one segment stays.
   if (n > int32(segments) - 1) n = int32(segments) - 1;
   if (n >= 1) {
