@@ -1186,6 +1186,13 @@ class NavScreenBubbleTest : public NavScreenFrameTest {
     extraStyle = StyleElement("EMIBubble", 40, 100, 400, 60) + StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
                  StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) + StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
   }
+  // The bubble row's icons (the place during a simulation, its action) and
+  // the background's pieces.
+  static std::vector<uint32> BubblePieces() {
+    std::vector<uint32> pieces = {22000, 22013, 22184, 22185};
+    for (uint32 id = 22197; id <= 22243; ++id) pieces.push_back(id);
+    return pieces;
+  }
   // The controller wired with the map's own operations, which move the map;
   // the simulation stopped and the map at rest.
   void WireWithMapOperations(CNavigationInfo* info) {
@@ -1211,11 +1218,7 @@ class NavScreenBubbleTest : public NavScreenFrameTest {
 TEST_F(NavScreenBubbleTest, TheTappedPlacesBubbleStandsOnItsSegmentedBackground) {
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
-  // The row's icons (the place during a simulation, its action) and the
-  // background's pieces.
-  std::vector<uint32> pieces = {22000, 22013, 22184, 22185};
-  for (uint32 id = 22197; id <= 22243; ++id) pieces.push_back(id);
-  testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, BubblePieces()), 64);
   ASSERT_TRUE(icons.ok);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
   tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
@@ -1270,9 +1273,7 @@ TEST_F(NavScreenBubbleTest, ATappedPlacesBubbleWaitsUntilTheMapHasBroughtThePlac
   wayline_test::FakeClock::InstallForStopwatches();
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
-  std::vector<uint32> pieces = {22000, 22013, 22184, 22185};
-  for (uint32 id = 22197; id <= 22243; ++id) pieces.push_back(id);
-  testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, BubblePieces()), 64);
   ASSERT_TRUE(icons.ok);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
   ASSERT_NO_FATAL_FAILURE(WireWithMapOperations(info));
@@ -1333,9 +1334,7 @@ TEST_F(NavScreenBubbleTest, ABubbleOfAPlaceNearTheHorizonStaysBelowTheSky) {
   wayline_test::FakeClock::InstallForStopwatches();
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
-  std::vector<uint32> pieces = {22000, 22013, 22184, 22185};
-  for (uint32 id = 22197; id <= 22243; ++id) pieces.push_back(id);
-  testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, BubblePieces()), 64);
   ASSERT_TRUE(icons.ok);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
   ASSERT_NO_FATAL_FAILURE(WireWithMapOperations(info));
