@@ -1107,6 +1107,55 @@ TEST_F(NavScreenCompassTest, TheCompassShowsUnlessAVehicleRouteIsFollowed) {
   navigation().StopSimulation();
 }
 
+// A style whose distance background spans the whole bottom of the screen.
+class NavScreenBottomBoxesTest : public NavScreenFrameTest {
+ protected:
+  NavScreenBottomBoxesTest() {
+    extraStyle = wayline_test::StyleElement("EMIDistanceBgrMax", 0, 600, 480, 200) +
+                 wayline_test::StyleElement("EMIArrivalTimeBgr", 240, 700, 240, 100);
+  }
+};
+
+// A tap on the style's distance or arrival background is that element only
+// where the guidance panel drew the distance box or the arrival box.
+TEST_F(NavScreenBottomBoxesTest, TheDistanceAndArrivalBackgroundsAnswerOverThePanelsBoxes) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  // The icon service: the panel pieces, the turn icon, the clock and the battery.
+  std::vector<uint32> ids = {22158, 22159, 6039, 6050, 6059};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  const uint32 turn = info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId();
+  if (turn != 0xFFFFFFFFu) ids.push_back(turn);
+  testing_graphics::RealIcons icons(ids, 64);
+  ASSERT_TRUE(icons.ok);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  DrawFrames(50);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  const recti distance = panel->GetElement(10), arrival = panel->GetElement(9);
+  ASSERT_GT(distance.Width(), 0);
+  ASSERT_GT(arrival.Width(), 0);
+  ASSERT_LT(distance.right, 240) << "the distance box lies left of the arrival background";
+  ASSERT_GT(arrival.left, 240) << "the arrival box lies inside the arrival background";
+  const int32 dx = (distance.left + distance.right) / 2, ax = (arrival.left + arrival.right) / 2;
+  const struct {
+    int32 x, y, element;
+  } cases[] = {
+      {dx, 620, cui::EMIDistanceBgrMax},  // above the box: its left and right edges decide
+      {dx, 790, cui::EMIDistanceBgrMax},
+      {ax, 750, cui::EMIArrivalTimeBgr},
+      {ax, 650, -1},                   // the distance background only, beside its box
+      {distance.right + 20, 790, -1},  // between the boxes
+      {arrival.right + 15, 750, -1},   // the arrival background beside its box
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(k.element, c->HitTestInstructionLayer(k.x, k.y, service)) << k.x << ", " << k.y;
+  navigation().StopSimulation();
+}
+
 // A portrait screen whose styles place the status text over its background.
 class NavScreenStatusTest : public NavScreenFrameTest {
  protected:

@@ -173,6 +173,18 @@ CNavScreenLayoutRenderer* CTQ7NavLayoutMgr::Renderer() const {
   return m_controller ? dynamic_cast<CNavScreenLayoutRenderer*>(m_controller->GetLayoutRenderer()) : nullptr;
 }
 
+void CTQ7NavLayoutMgr::PanelBoxRect(int32 element, int32 out[4]) const {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  const CNavScreenLayoutRenderer* renderer = Renderer();
+  const CNavGuidancePanel* panel = renderer ? renderer->GetPanel() : nullptr;
+  if (!panel || renderer->GetLayout() != CNavGuidancePanel::eLTNavigation || !panel->HasHandler(element)) return;
+  const recti& box = panel->GetElement(element);
+  out[0] = box.left;
+  out[1] = box.top;
+  out[2] = box.Width();
+  out[3] = box.Height();
+}
+
 bool CTQ7NavLayoutMgr::GuidanceRuns() {
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");

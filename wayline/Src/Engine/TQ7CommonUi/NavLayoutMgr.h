@@ -64,6 +64,11 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   bool IsElementVisible(int32 id) override { return m_rules.IsElementVisible(id); }
   int32 GetElementIcon(int32 id) override { return m_rules.GetElementIcon(id); }
   bool IsItemShown(int32 kind) override { return IsElementVisible(kind); }
+  // The distance (or speed) box and the arrival box of the guidance panel
+  // as the last frame laid them out (x, y, width, height); all zero outside
+  // the navigation layout or while the panel shows no such box.
+  void GetDistanceBoxRect(int32 out[4]) override { PanelBoxRect(10, out); }
+  void GetArrivalTimeBoxRect(int32 out[4]) override { PanelBoxRect(9, out); }
   // The elements of this frame's style that were visible when handed over.
   const std::vector<int32>& GetDrawnElements() const { return m_drawn; }
   // The top tool bar the last frame chose (NavLayout::kToolbar*).
@@ -244,6 +249,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void UpdateCompass(tq7Api::IMapService* ms, INavInstructionsScene* scene, INavMapServices* services,
                      tq7Api::ITQ7CommonUiNavigation* navigation, const NavLayout::TFrameFacts& f);
   CNavScreenLayoutRenderer* Renderer() const;
+  void PanelBoxRect(int32 element, int32 out[4]) const;
   CNavPanelDrawer* Drawer() const;
   void DrawStoredIcon(int32 id, const TElementRecord& record);
   void DrawStatusText(const TElementRecord& record);
