@@ -136,6 +136,8 @@ class CManoeuvreState {
   // inside the complex intersection up to the end of the link.
   bool JunctionComplex() const { return m_junctionComplex; }
   int32 ComplexDistance() const { return m_complexDistance; }
+  // The kind decided for the complex intersection being driven (0: none yet).
+  uint32 ComplexPendingKind() const { return m_complexPending; }
   // For the merge of close manoeuvres: the second straight-on decision kept
   // with the last appended segment, and whether the link before the one
   // decided last is a complex-junction entry.

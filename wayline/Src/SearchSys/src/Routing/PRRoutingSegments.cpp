@@ -336,8 +336,12 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
           s.complexDistanceOk = state.ComplexDistance() == 0 || state.ComplexDistance() > 20;
           return turnrules::SideRoadMark(current, s);
         };
-        rec.m_nSideRoadFlags1 = mark(junction.right, rec.m_nSideRoadFlags1, false);
-        rec.m_nSideRoadFlags2 = mark(junction.left, rec.m_nSideRoadFlags2, false);
+        // A complex intersection's pending turn to a side keeps that side's road from the value-4 bit.
+        const uint32 pending = state.ComplexPendingKind();
+        rec.m_nSideRoadFlags1 =
+            mark(junction.right, rec.m_nSideRoadFlags1, pending == eTurnRight || pending == eTurnSharpRight);
+        rec.m_nSideRoadFlags2 =
+            mark(junction.left, rec.m_nSideRoadFlags2, pending == eTurnLeft || pending == eTurnSharpLeft);
       }
       // A main or divided road with a ramp beside it.
       if (!step.first) {
