@@ -1844,6 +1844,9 @@ TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
                                   : std::u16string();
   CRoutingEngine::Destroy(bound);
   ASSERT_TRUE(described);
+  // The drawing record's attribute word, and its low byte on its own.
+  ASSERT_NE(0, d.nLinkFlags & 0xFF);
+  EXPECT_EQ(d.nLinkFlags & 0xFF, d.nDrawAttrByte);
   EXPECT_EQ(1, d.nSignCount);
   EXPECT_EQ(u"<Type: PlaceName; Con: Towards; Row: 0; Column: 0>,Encamp{S[eng-USA-Latn]Encamp}, "
             u"<Type: PlaceName; Con: Towards; Row: 1; Column: 0>,Canillo{S[eng-USA-Latn]Canillo}, "

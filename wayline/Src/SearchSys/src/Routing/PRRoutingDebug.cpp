@@ -203,7 +203,7 @@ void CRoutingEngine::DescribeDrawing(const TLinkAllData& link, TLinkDebugData& d
   data.arrClassBytes[0] = link.nRoadType;
   data.arrClassBytes[1] = link.nAttrByte1;
   data.arrClassBytes[2] = link.nAttrByte2;
-  data.nDrawAttrByte = link.nAttrByte1;
+  data.nDrawAttrByte = uint8(link.wLinkAttributes & 0xFF);
 }
 
 bool CRoutingEngine::DescribeRouting(const TLinkAllData& link, TLinkDebugData& data) {
