@@ -305,9 +305,10 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
 
   // the item deletes the texture it holds when its tile's buildings go
   const uint32 texture = uint32(item->GetTexture());
-  ASSERT_TRUE(renderer->GetTextureManager()->HasTexture(texture));
+  ASSERT_TRUE(glIsTexture(texture));
   CBuildingDataset::FreeNodeData(data.get());
-  EXPECT_FALSE(renderer->GetTextureManager()->HasTexture(texture));
+  renderer->GetTextureManager()->ReleasePendingObjects();
+  EXPECT_FALSE(glIsTexture(texture));
 }
 
 // The scene's GL side: attached to a scene that started without one, it

@@ -31,6 +31,14 @@
 
 namespace testing_graphics {
 
+// The texture names of the current GL context that name a texture now
+// (names up to 4096; the driver hands out small names first).
+inline int LiveGLTextures() {
+  int live = 0;
+  for (GLuint name = 1; name <= 4096; ++name) live += glIsTexture(name) ? 1 : 0;
+  return live;
+}
+
 // A view with its own layer manager (over the built-in layers) shown in a
 // scene: the scene clears its frame with the waters' colour of that layer
 // manager, set here. Declared after the scene (it leaves the scene first).

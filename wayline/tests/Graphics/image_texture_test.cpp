@@ -264,13 +264,17 @@ TEST_F(ImageTextureTest, GifFromNetpbm) {
 }
 
 TEST_F(ImageTextureTest, AtlasOnTheRendererStartsEmptyAndTakesUploads) {
+  const int textures = testing_graphics::LiveGLTextures();
+  uint32 made = CTextureAtlas::kNoTexture;
   {
     CTextureAtlas atlas(renderer->GetAtlasHost(), 64, 32, 0x4200);
     recti a, b;
     ASSERT_TRUE(atlas.Allocate(20, 8, a));
+    made = atlas.GetTexture();
     ASSERT_TRUE(atlas.Allocate(10, 4, b));
     ASSERT_NE(CTextureAtlas::kNoTexture, atlas.GetTexture());
-    EXPECT_EQ(1u, renderer->GetTextureManager()->GetTextureCount());
+    EXPECT_EQ(made, atlas.GetTexture()) << "one texture for both blocks";
+    EXPECT_EQ(textures + 1, testing_graphics::LiveGLTextures());
     std::vector<uint8_t> patch(size_t(b.Width()) * b.Height() * 4);
     for (size_t i = 0; i < patch.size(); i += 4) {
       patch[i] = 0x20;
@@ -297,7 +301,8 @@ TEST_F(ImageTextureTest, AtlasOnTheRendererStartsEmptyAndTakesUploads) {
     EXPECT_EQ(0u, At(a.left + 1, a.top + 1) & 0xFFFFFFu) << "zero-filled texels";
   }
   renderer->GetTextureManager()->ReleasePendingObjects();
-  EXPECT_EQ(0u, renderer->GetTextureManager()->GetTextureCount()) << "the atlas deletes its texture";
+  EXPECT_FALSE(glIsTexture(made)) << "the atlas deletes its texture";
+  EXPECT_EQ(textures, testing_graphics::LiveGLTextures());
 }
 
 TEST_F(ImageTextureTest, ResourceFolderFiles) {
@@ -332,6 +337,7 @@ TEST_F(ImageTextureTest, DamagedImagesNeverCrashTheDecoders) {
   const std::vector<std::pair<EImageFileType, std::vector<uint8_t>>> seeds = {
       {EIFT_BMP, MakeBMP(8, false, false)}, {EIFT_BMP, MakeBMP(16, true, true)}, {EIFT_TGA, MakeTGA(32, true)},
       {EIFT_PNG, MakePNG(true)},            {EIFT_JPEG, MakeJPEG()}};
+  const int textures = testing_graphics::LiveGLTextures();
   int made = 0, refused = 0;
   for (const auto& seed : seeds) {
     for (int i = 0; i < 60; ++i) {
@@ -345,5 +351,5 @@ TEST_F(ImageTextureTest, DamagedImagesNeverCrashTheDecoders) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_EQ(300, made + refused);
-  EXPECT_EQ(uint32(made), renderer->GetTextureManager()->GetTextureCount());
+  EXPECT_EQ(textures + made, testing_graphics::LiveGLTextures()) << "every id handed out is a texture";
 }

@@ -278,8 +278,10 @@ TEST_F(OverlayTest, WatermarkTextureFitsTheSurfaceAndFollowsItsSize) {
   context->area[3] = 480;
   ASSERT_TRUE(mark.GenerateTexture());
   EXPECT_EQ(2, GLRecorder::Get().Count("glTexImage2D("));
-  EXPECT_FALSE(r->GetTextureManager()->HasTexture(first)) << "the old texture is given up";
-  EXPECT_EQ(1u, r->GetTextureManager()->GetPendingTextureCount());
+  EXPECT_TRUE(glIsTexture(mark.GetTexture()));
+  r->GetTextureManager()->ReleasePendingObjects();
+  EXPECT_EQ(1, GLRecorder::Get().Count("glDeleteTextures"));
+  EXPECT_FALSE(glIsTexture(first)) << "the old texture is given up";
   EXPECT_EQ(480, mark.GetTextWidth()) << "the shorter side";
   // A lost context forgets the texture.
   mark.OnContextReset();

@@ -592,11 +592,14 @@ TEST_F(GraphicsTest, ContextLossIsSurvivedWithTheSamePixels) {
   std::vector<uint8_t> before = frame();
   ASSERT_TRUE(gl->recreate());
   EXPECT_TRUE(r.ResetContext());
+  const uint32 forgotten = tex;
   tex = 0xFFFFFFFFu;  // what an observer does in OnContextReset
   EXPECT_EQ((std::vector<int>{1, 2}), order);
   EXPECT_EQ(1, log->Count("ResetContext: OpenGL context reset! "));
   EXPECT_EQ(1, scene.cityResets);
-  EXPECT_EQ(0u, r.GetTextureManager()->GetTextureCount());
+  // The register forgot the texture.
+  r.SetActiveTexture(forgotten);
+  EXPECT_EQ(1, log->Count("CTextureManager::SetActiveTexture failed to find " + std::to_string(forgotten) + " texture!"));
   EXPECT_TRUE(r.InitRenderingAPI());
   std::vector<uint8_t> after = frame();
   EXPECT_EQ(before, after);
@@ -609,18 +612,22 @@ TEST_F(GraphicsTest, ContextLossWithoutCurrentContextForgetsWithoutGlCalls) {
   CRenderer::TTextureParam p;
   p.width = p.height = 4;
   std::vector<uint8> texels(64, 0x80);
-  EXPECT_NE(0xFFFFFFFFu, r.LoadTexture(p, texels.data(), ETO_Engine));
+  const uint32 id = r.LoadTexture(p, texels.data(), ETO_Engine);
+  EXPECT_NE(0xFFFFFFFFu, id);
   GLRecorder::Get().Install(GLRecorder::kPassThrough);
   context->makeCurrentResult = false;
   EXPECT_TRUE(r.ResetContext());
   EXPECT_EQ(1, log->Count("ResetContext failed because MakeCurrent failed! "));
   EXPECT_EQ(0, GLRecorder::Get().Count("glDeleteTextures"));
-  EXPECT_EQ(0u, r.GetTextureManager()->GetTextureCount());
-  EXPECT_EQ(0u, r.GetTextureManager()->GetPendingTextureCount());
   context->makeCurrentResult = true;
   r.BeginFrame();
   EXPECT_EQ(0, GLRecorder::Get().Count("glDeleteTextures")) << "the lost names are never deleted";
-  EXPECT_EQ(0u, r.GetTextureManager()->GetBytesInUse());
+  // Forgotten: not bound, and its bytes no longer count.
+  r.SetActiveTexture(id);
+  EXPECT_EQ(0, GLRecorder::Get().Count("glBindTexture"));
+  EXPECT_EQ(1, log->Count("CTextureManager::SetActiveTexture failed to find " + std::to_string(id) + " texture!"));
+  r.EndFrame();
+  EXPECT_EQ(0, log->Count("Maximum memory used by"));
 }
 
 TEST_F(GraphicsTest, ForwardingWithoutTextureManagerDoesNothing) {

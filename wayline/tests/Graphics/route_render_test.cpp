@@ -327,6 +327,7 @@ TEST_F(RouteRenderTest, DirectionMarkersTakeTheMarkerTextureTinted) {
   data->Culling(&fakeView);
   const uint32 colours[3] = {0xFFFFFFFFu, kOutline, kPassed};
   int textured = 0;
+  const int textures = testing_graphics::LiveGLTextures();
   {
     // (the canvas of this frame only)
     CRouteCanvasGL canvas(renderer.get(), &tables);
@@ -338,7 +339,8 @@ TEST_F(RouteRenderTest, DirectionMarkersTakeTheMarkerTextureTinted) {
     EXPECT_EQ((std::array<int32, 3>{CRouteDrawingData::kDirectionMarkerIcon, 32, 128}), scene.iconSizes[0]);
     EXPECT_EQ(0xFF000000u, Map(16, 20)) << "no direction, no markers";
   }
-  EXPECT_EQ(0u, renderer->GetTextureManager()->GetTextureCount()) << "the canvas's textures go with it";
+  renderer->GetTextureManager()->ReleasePendingObjects();
+  EXPECT_EQ(textures, testing_graphics::LiveGLTextures()) << "the canvas's textures go with it";
   // An icon without an image: the markers are drawn plain in their colour,
   // and the image is not asked for again.
   scene.missingIcons = {CRouteDrawingData::kDirectionMarkerIcon};

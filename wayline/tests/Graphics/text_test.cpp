@@ -645,10 +645,14 @@ TEST_F(TextTest, ContextResetStartsWithAnEmptyCacheAndANewAtlas) {
   EXPECT_NEAR(float(ink.maxY), 59.f, 1.5f);
   // Loading the fonts again replaces the atlas: the old one goes with its
   // texture, deleted once, and the new one has none until its first glyph.
-  const uint32 textures = r->GetTextureManager()->GetTextureCount();
+  const uint32 atlas = f->GetAtlas()->GetTexture();
+  ASSERT_TRUE(glIsTexture(atlas));
+  const int textures = testing_graphics::LiveGLTextures();
   EXPECT_TRUE(fm->ReleaseFonts());
   EXPECT_EQ(0, r->InitFontRenderer());
-  EXPECT_EQ(textures - 1, r->GetTextureManager()->GetTextureCount());
+  r->GetTextureManager()->ReleasePendingObjects();
+  EXPECT_FALSE(glIsTexture(atlas));
+  EXPECT_EQ(textures - 1, testing_graphics::LiveGLTextures());
   EXPECT_EQ(0xFFFFFFFFu, f->GetAtlas()->GetTexture());
   EXPECT_EQ(0, log->Count("CTextureManager::DeleteTexture failed"));
 }

@@ -99,13 +99,15 @@ TEST_F(TextureTest, LoadingCountsMemoryAndMakesTheTextureActive) {
   const uint32 id = LoadRGBA(256, 256);
   ASSERT_NE(0xFFFFFFFFu, id);
   EXPECT_EQ(id, Mgr().GetActiveTexture());
-  EXPECT_EQ(262144u, Mgr().GetBytesInUse());
-  EXPECT_EQ(1u, Mgr().GetTextureCount());
+  // The frame's statistics: one texture of 256 x 256 x 4 bytes.
+  renderer->BeginFrame();
+  renderer->EndFrame();
+  EXPECT_EQ(1, log->Count("Maximum memory used by 1 textures is 0.25 MB"));
 }
 
 TEST_F(TextureTest, DeletionWaitsForTheNextFrame) {
   MakeRenderer();
-  const uint32 id = LoadRGBA(16, 16);
+  const uint32 id = LoadRGBA(512, 512);
   GLRecorder& rec = GLRecorder::Get();
   rec.Install(GLRecorder::kPassThrough);
   Mgr().ResetActiveTexture();
@@ -120,12 +122,19 @@ TEST_F(TextureTest, DeletionWaitsForTheNextFrame) {
   EXPECT_EQ(1, log->Count("CTextureManager::SetActiveTexture failed to find " + std::to_string(id) + " texture!"));
   EXPECT_EQ(0, rec.Count("glDeleteTextures"));
   EXPECT_EQ(0, rec.Count("glBindTexture"));
-  EXPECT_EQ(1024u, Mgr().GetBytesInUse());
+  // Until the next frame starts the texture's bytes still count, though the
+  // register no longer holds it.
+  renderer->EndFrame();
+  EXPECT_EQ(1, log->Count("Maximum memory used by 0 textures is 1.00 MB"));
+  EXPECT_TRUE(glIsTexture(id));
   renderer->BeginFrame();
   EXPECT_EQ(1, rec.Count("glDeleteTextures(1,p)"));
-  EXPECT_EQ(0u, Mgr().GetBytesInUse());
-  EXPECT_EQ(0u, Mgr().GetBytesPendingRelease());
   EXPECT_FALSE(glIsTexture(id));
+  // Its bytes are given back then: a texture of the same size loaded
+  // afterwards reaches no new peak.
+  ASSERT_NE(0xFFFFFFFFu, LoadRGBA(512, 512));
+  renderer->EndFrame();
+  EXPECT_EQ(1, log->Count("Maximum memory used by"));
 }
 
 TEST_F(TextureTest, RepeatedBindsNeverReachGl) {
@@ -147,13 +156,15 @@ TEST_F(TextureTest, RepeatedBindsNeverReachGl) {
 
 TEST_F(TextureTest, BuffersAreBoundOnlyAsTheirOwnKind) {
   MakeRenderer();
-  float vertices[9] = {0};
-  uint16 indices[3] = {0, 1, 2};
-  const uint32 vb = renderer->LoadVBO(EVBO_Vertex, vertices, sizeof vertices, ETO_Engine);
-  const uint32 ib = renderer->LoadVBO(EVBO_Index, indices, sizeof indices, ETO_Engine);
+  // A vertex buffer of 1 MB and an index buffer of 0.5 MB.
+  std::vector<float> vertices(262144, 0.0f);
+  std::vector<uint16> indices(262144, 0);
+  const uint32 vb = renderer->LoadVBO(EVBO_Vertex, vertices.data(), uint32(vertices.size() * 4), ETO_Engine);
+  const uint32 ib = renderer->LoadVBO(EVBO_Index, indices.data(), uint32(indices.size() * 2), ETO_Engine);
   ASSERT_NE(0xFFFFFFFFu, vb);
   ASSERT_NE(0xFFFFFFFFu, ib);
-  EXPECT_EQ(36u + 6u, Mgr().GetBytesInUse());
+  renderer->EndFrame();
+  EXPECT_EQ(1, log->Count("Maximum memory used by 0 textures is 1.50 MB")) << "buffers count their sizes";
   GLRecorder& rec = GLRecorder::Get();
   rec.Install(GLRecorder::kPassThrough);
   renderer->SetActiveVertexBuffer(ib);
@@ -169,9 +180,12 @@ TEST_F(TextureTest, BuffersAreBoundOnlyAsTheirOwnKind) {
   EXPECT_EQ(1, log->Count("CTextureManager::DeleteVBO failed to delete " + std::to_string(vb) + " buffer!"));
   renderer->BeginFrame();
   EXPECT_EQ(1, rec.Count("glDeleteBuffers"));
-  EXPECT_EQ(6u, Mgr().GetBytesInUse());
+  // The deleted buffer's megabyte is given back: another one reaches no new peak.
+  EXPECT_NE(0xFFFFFFFFu, renderer->LoadVBO(EVBO_Vertex, vertices.data(), uint32(vertices.size() * 4), ETO_Engine));
+  renderer->EndFrame();
+  EXPECT_EQ(1, log->Count("Maximum memory used by"));
   // Kinds other than vertex and index are refused.
-  EXPECT_EQ(0xFFFFFFFFu, renderer->LoadVBO(EVBOType(2), vertices, sizeof vertices, ETO_Engine));
+  EXPECT_EQ(0xFFFFFFFFu, renderer->LoadVBO(EVBOType(2), vertices.data(), 36, ETO_Engine));
   EXPECT_EQ(1, log->Count("CreateVBO failed."));
 }
 
@@ -201,6 +215,7 @@ TEST_F(TextureTest, PvrHeaderDecidesTheFormat) {
 
 TEST_F(TextureTest, PvrContainersWithBadNumbersAreRefusedBeforeAnyUpload) {
   MakeRenderer();
+  const int textures = testing_graphics::LiveGLTextures();
   GLRecorder& rec = GLRecorder::Get();
   rec.Install(GLRecorder::kPassThrough);
   const std::vector<uint8_t> etc16(128, 0);  // ETC1 16 x 16: 16 blocks of 8 bytes
@@ -217,17 +232,17 @@ TEST_F(TextureTest, PvrContainersWithBadNumbersAreRefusedBeforeAnyUpload) {
   };
   for (const Case& c : cases) EXPECT_EQ(0xFFFFFFFFu, LoadPVR(*renderer, c.file)) << c.what;
   EXPECT_EQ(0, rec.Count("glCompressedTexImage2D"));
-  EXPECT_EQ(0u, Mgr().GetTextureCount());
+  EXPECT_EQ(textures, testing_graphics::LiveGLTextures());
 }
 
 TEST_F(TextureTest, PvrtcIsRefusedByMesaWithoutHandingOutAnId) {
   MakeRenderer();
   if (renderer->IsExtensionSupported(5)) GTEST_SKIP() << "this driver decodes PVRTC";
+  const int textures = testing_graphics::LiveGLTextures();
   const std::vector<uint8_t> data(256 * 256 / 2, 0x55);
   EXPECT_EQ(0xFFFFFFFFu, LoadPVR(*renderer, MakePVR(256, 256, 0x0D, 4, data)));
   EXPECT_EQ(1, log->Count("LoadTexture failed."));
-  EXPECT_EQ(0u, Mgr().GetTextureCount());
-  EXPECT_EQ(0u, Mgr().GetBytesInUse());
+  EXPECT_EQ(textures, testing_graphics::LiveGLTextures()) << "the refused name is given back";
   EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
@@ -237,13 +252,20 @@ TEST_F(TextureTest, PvrtcUploadMapsHeaderToTheCompressedFormat) {
   MakeRenderer();
   rec.Clear();
   const std::vector<uint8_t> data4(256 * 256 / 2, 0x55), data2(256 * 256 / 4, 0x55);
-  EXPECT_NE(0xFFFFFFFFu, LoadPVR(*renderer, MakePVR(256, 256, 0x800D, 4, data4)));
-  EXPECT_NE(0xFFFFFFFFu, LoadPVR(*renderer, MakePVR(256, 256, 0x18, 2, data2)));
+  const uint32 a = LoadPVR(*renderer, MakePVR(256, 256, 0x800D, 4, data4));
+  const uint32 b = LoadPVR(*renderer, MakePVR(256, 256, 0x18, 2, data2));
+  EXPECT_NE(0xFFFFFFFFu, a);
+  EXPECT_NE(0xFFFFFFFFu, b);
   EXPECT_EQ((std::vector<std::string>{"glCompressedTexImage2D(3553,0,35842,256,256,0,32768,p)",
                                       "glCompressedTexImage2D(3553,0,35841,256,256,0,16384,p)"}),
             rec.Matching("glCompressedTexImage2D"));
-  EXPECT_EQ(2u, Mgr().GetTextureCount());
-  EXPECT_EQ(0u, Mgr().GetBytesInUse()) << "2- and 4-bit formats count no bytes";
+  // Both are registered: each binds.
+  rec.Clear();
+  renderer->SetActiveTexture(a);
+  renderer->SetActiveTexture(b);
+  EXPECT_EQ(2, rec.Count("glBindTexture"));
+  renderer->EndFrame();
+  EXPECT_EQ(0, log->Count("Maximum memory used by")) << "2- and 4-bit formats count no bytes";
 }
 
 TEST_F(TextureTest, Etc1TextureMatchesTheReferenceDecoder) {
@@ -301,7 +323,6 @@ TEST_F(TextureTest, BitmapRowsWithPaddingUploadExactly) {
   p.minFilter = p.magFilter = GL_NEAREST;
   const uint32 id = renderer->LoadTextureFromOffscreen(bmp, p, ETO_Engine);
   ASSERT_NE(0xFFFFFFFFu, id);
-  EXPECT_EQ(18u, Mgr().GetBytesInUse());
   DrawNearest(id, recti(0, 0, 30, 20));
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) {
@@ -361,17 +382,40 @@ TEST_F(TextureTest, PalettedBitmapsBecomeAFullPaletteAndUnpaddedIndices) {
   EXPECT_NE(0xFFFFFFFFu, renderer->LoadTextureFromOffscreen(bmp, CRenderer::TTextureParam(), ETO_Engine));
   EXPECT_EQ((std::vector<std::string>{"glCompressedTexImage2D(3553,0,35733,5,3,0,783,p)"}),
             rec.Matching("glCompressedTexImage2D"));
-  EXPECT_EQ(15u, Mgr().GetBytesInUse());
+}
+
+// A texture counts width x height x whole bytes per pixel of its format.
+TEST_F(TextureTest, BitmapsCountWholeBytesPerPixel) {
+  GLRecorder& rec = GLRecorder::Get();
+  rec.Install(GLRecorder::kFake);
+  const struct {
+    int32 depth;
+    const char* line;
+  } cases[] = {{32, "Maximum memory used by 1 textures is 1.00 MB"},
+               {24, "Maximum memory used by 1 textures is 0.75 MB"},
+               {16, "Maximum memory used by 1 textures is 0.50 MB"},
+               {8, "Maximum memory used by 1 textures is 0.25 MB"}};
+  for (const auto& c : cases) {
+    MakeRenderer();
+    renderer->SetExtensionSupported(1);
+    tq7POffscreen bmp;
+    ASSERT_TRUE(bmp.Create(512, 512, c.depth, tq7POffscreen::clrTypeRGB, 4));
+    ASSERT_NE(0xFFFFFFFFu, renderer->LoadTextureFromOffscreen(bmp, CRenderer::TTextureParam(), ETO_Engine));
+    renderer->BeginFrame();
+    renderer->EndFrame();
+    EXPECT_EQ(1, log->Count(c.line)) << c.depth;
+  }
 }
 
 TEST_F(TextureTest, StreamsOfKindsWithoutADecoderGiveNoTexture) {
   MakeRenderer();
+  const int textures = testing_graphics::LiveGLTextures();
   uint8_t junk[64] = {0};
   for (EImageFileType t : {EIFT_BMP, EIFT_JPEG, EIFT_GIF, EIFT_PNG, EIFT_TGA}) {
     tq7PBinMem stream(junk, sizeof junk);
     EXPECT_EQ(0xFFFFFFFFu, renderer->LoadTextureFromStream(stream, t, 0, CRenderer::TTextureParam(), ETO_Engine)) << t;
   }
-  EXPECT_EQ(0u, Mgr().GetTextureCount());
+  EXPECT_EQ(textures, testing_graphics::LiveGLTextures());
 }
 
 TEST_F(TextureTest, OwnerNamesForLogs) {
@@ -388,7 +432,7 @@ TEST_F(TextureTest, DeletionsFromOtherThreadsAreSafe) {
   rec.Install(GLRecorder::kFake);
   MakeRenderer();
   std::vector<uint32> ids;
-  for (int i = 0; i < 200; ++i) ids.push_back(LoadRGBA(2, 2));
+  for (int i = 0; i < 200; ++i) ids.push_back(LoadRGBA(128, 128));
   std::thread deleter([&] {
     for (uint32 id : ids) {
       uint32 copy = id;
@@ -396,28 +440,28 @@ TEST_F(TextureTest, DeletionsFromOtherThreadsAreSafe) {
     }
   });
   for (int i = 0; i < 200; ++i) {
-    LoadRGBA(2, 2);
+    LoadRGBA(128, 128);
     renderer->SetActiveTexture(ids[size_t(i)]);
     Mgr().ReleasePendingObjects();
   }
   deleter.join();
   Mgr().ReleasePendingObjects();
-  EXPECT_EQ(200u, Mgr().GetTextureCount());
-  EXPECT_EQ(200u * 16u, Mgr().GetBytesInUse());
+  // The 200 loaded last remain, 64 kB each.
+  renderer->EndFrame();
+  EXPECT_EQ(1, log->Count("Maximum memory used by 200 textures is 12.50 MB"));
 }
 
 TEST_F(TextureTest, ANameAlreadyRegisteredIsRefused) {
   GLRecorder& rec = GLRecorder::Get();
   rec.Install(GLRecorder::kFake);
   MakeRenderer();
-  const uint32 first = LoadRGBA(8, 8);
-  const uint32 bytes = Mgr().GetBytesInUse();
+  const uint32 first = LoadRGBA(512, 512);
   rec.nextName = first;  // the driver hands out the same name again
-  EXPECT_EQ(0xFFFFFFFFu, LoadRGBA(16, 16));
+  EXPECT_EQ(0xFFFFFFFFu, LoadRGBA(256, 256));
   EXPECT_EQ(1, log->Count("CTextureManager::LoadTexture-failed! The texture map already contains an entry (" +
                           std::to_string(first) + ") - owner(ETO_Engine(Uknown))!"));
-  EXPECT_EQ(bytes, Mgr().GetBytesInUse()) << "the refused texture counts nothing";
-  EXPECT_EQ(1u, Mgr().GetTextureCount());
+  renderer->EndFrame();
+  EXPECT_EQ(1, log->Count("Maximum memory used by 1 textures is 1.00 MB")) << "the refused texture counts nothing";
 }
 
 namespace {

@@ -432,9 +432,3 @@ void CTextureManager::Statistics() {
           double(m_peakBytes) / 1048576.0);
 }
 
-uint32 CTextureManager::GetBytesInUse() { tq7PAutoLock lock(m_lock); return m_bytesInUse; }
-uint32 CTextureManager::GetPeakBytes() { tq7PAutoLock lock(m_lock); return m_peakBytes; }
-uint32 CTextureManager::GetBytesPendingRelease() { tq7PAutoLock lock(m_lock); return m_bytesPending; }
-uint32 CTextureManager::GetTextureCount() { tq7PAutoLock lock(m_lock); return uint32(m_textures.size()); }
-uint32 CTextureManager::GetPendingTextureCount() { tq7PAutoLock lock(m_lock); return uint32(m_textureQueue.size()); }
-bool CTextureManager::HasTexture(uint32 id) { tq7PAutoLock lock(m_lock); return m_textures.count(id) != 0; }

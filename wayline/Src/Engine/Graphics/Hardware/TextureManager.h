@@ -83,13 +83,6 @@ class CTextureManager : public tq7Alloc {
   void UnregisterObserver(IOpenGLStatus* observer);
   void Statistics();
 
-  uint32 GetBytesInUse();
-  uint32 GetPeakBytes();
-  uint32 GetBytesPendingRelease();
-  uint32 GetTextureCount();
-  uint32 GetPendingTextureCount();
-  bool HasTexture(uint32 id);
-
   static const char* OwnerName(int32 owner);
   // Format code of a PVR header (pixel-format flags, bits per pixel), or -1.
   static int32 PVRFormat(uint32 flags, uint32 bitsPerPixel);
