@@ -1421,6 +1421,18 @@ TEST_F(NavScreenBubbleTest, ABubbleOfAPlaceNearTheHorizonStaysBelowTheSky) {
   ASSERT_EQ(2u, c->GetBubble()->GetRowCount());
   const recti R = c->GetBubble()->GetRect();
   EXPECT_GE(R.top, horizon.GetHorizonLine()) << "clear of the sky";
+  // The bubble's anchor (its tail's point) is kept at the top of the free
+  // space plus the icon's half, the tail, the rows and the sky, with 20
+  // more below the top of the 3D view.
+  ASSERT_TRUE(c->IsMainViewIn3D());
+  TElementRect empty, icon, row;
+  ASSERT_TRUE(c->GetElementRect(cui::EMIBubbleDriveTo, kW, kH, icon, service, false));
+  ASSERT_TRUE(c->GetElementRect(cui::EMIBubble, kW, kH, row, service, false));
+  // the style leaves the free space out: the whole screen
+  const int32 top = c->GetElementRect(cui::EMIEmptySpace, kW, kH, empty, service, false) && empty.height > 0 ? empty.y : 0;
+  const CBubble* bubble = c->GetBubble();
+  const int32 keptAt = top + icon.width / 2 + bubble->GetArrowHeight() + sky + 20 + 2 * row.height;
+  EXPECT_EQ(keptAt, bubble->GetAnchor().y);
   vec2i at;
   ASSERT_EQ(0, service->GetScreenPosition(at, place));
   EXPECT_GT(at.y, y + 10) << "the map brought the place down";

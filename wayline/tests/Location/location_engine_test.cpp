@@ -341,17 +341,27 @@ TEST_F(EngineOnTownTest, ObjectMaskDecidesTheSearch) {
   Run(q);
   EXPECT_EQ(1u, engine->GetRequest().type);
   EXPECT_EQ(3, engine->GetRequest().option);
-  // the area mask alone asks for administrative areas: the look-up finds
-  // none, the search fails with its soft error and leaves the codes alone
+  // the area mask alone asks for administrative areas: the town's district
+  // is the area nearest to the point
   q.type = CLocationEngine::eKindAroundPoint;
   q.datasetFlags = CLocationEngine::kAdminMask;
   HoldingProgress areas;
   Run(q, &areas);
+  ASSERT_EQ(1u, engine->GetResults()->GetAdminCount());
+  EXPECT_EQ(std::u16string(u"Town District"), std::u16string(engine->GetResults()->GetAdminItem(0)->GetRecord().name));
+  EXPECT_EQ(0, log.CountLevel(TQ7_LOG_ERROR, "SearchAdminAroundPoint failed!"));
+  EXPECT_FALSE(areas.softError);
+  // far from every tile there is none: the search fails with its soft error
+  // and leaves the codes alone
+  const recti& whole = reader->GetMapRect();
+  q.position = vec2i(whole.right + 400000, whole.top);
+  HoldingProgress nowhere;
+  Run(q, &nowhere);
   EXPECT_EQ(0u, engine->GetResults()->GetAdminCount());
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "SearchAdminAroundPoint failed!"));
-  ASSERT_TRUE(areas.softError);
-  EXPECT_EQ(CLocationEngine::kSoftErrorType, areas.softType);
-  EXPECT_EQ(u"SearchSys/Location/LocationAroundPoint", areas.softFile);
+  ASSERT_TRUE(nowhere.softError);
+  EXPECT_EQ(CLocationEngine::kSoftErrorType, nowhere.softType);
+  EXPECT_EQ(u"SearchSys/Location/LocationAroundPoint", nowhere.softFile);
   // a failed cache resize is out of memory
   map->resizeWorks = false;
   q.datasetFlags = 255;

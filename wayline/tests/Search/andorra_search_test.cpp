@@ -33,6 +33,8 @@
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "andorra_keyword_map.h"
 #include "platform_fixture.h"
+#include "support/capture_log.h"
+#include "support/holding_progress.h"
 #include "support/numbered_ui_strings.h"
 #include <sqlite3.h>
 
@@ -968,4 +970,51 @@ TEST_F(AndorraSearchTest, AStreetsCrossings) {
   EXPECT_EQ(0u, engine->GetErrorCode());
   ASSERT_EQ(1u, r->GetPOICount());
   EXPECT_EQ(CSSearchResults::kTypeStreetOfCrossings, r->results[0].Type());
+}
+
+// The area search around a point: on a map with the extract's areas a point
+// in Andorra la Vella gives the finest area of the extract that holds it;
+// a point beyond the map gives none, and the search says so in its log and
+// in its thread's soft error record.
+TEST_F(AndorraSearchTest, TheAreaAroundAPoint) {
+  Unbind();
+  Bind(Andorra(andorra_search::kAdmins).root, andorra_search::kAdmins);
+  const Written& w = Andorra(andorra_search::kAdmins);
+  const std::pair<int32_t, int32_t> centre(AndorraEngine::kCentreX, AndorraEngine::kCentreY);
+  const osmroads::AdminArea* finest = nullptr;
+  for (const osmroads::AdminArea& a : w.net.admins) {
+    bool holds = false;
+    for (const auto& ring : a.rings) holds = holds || osmmap::Inside(ring, centre);
+    if (holds && osmmap::AdminLevelOf(a.adminLevel) >= 0 && (!finest || a.adminLevel > finest->adminLevel)) finest = &a;
+  }
+  ASSERT_NE(nullptr, finest);
+  ASSERT_EQ("Andorra la Vella", finest->name);
+  wayline_test::CaptureLog log;
+  tq7Platform::Get()->GetLogger()->SetHook(&log);
+  auto around = [&](const vec2i& at, wayline_test::HoldingProgress& progress) {
+    CLocationEngine::TRequest q;
+    q.type = CLocationEngine::eKindAroundPoint;
+    q.datasetFlags = CLocationEngine::kAdminMask;
+    q.position = at;
+    ASSERT_TRUE(engine->StartSearch(q, &progress));
+    progress.WaitEnded();
+    while (engine->IsSearching()) std::this_thread::yield();
+  };
+  wayline_test::HoldingProgress inTown;
+  around(vec2i(centre.first, centre.second), inTown);
+  CSearchResults* r = engine->GetResults();
+  ASSERT_EQ(1u, r->GetAdminCount());
+  EXPECT_EQ(Utf16(finest->name), std::u16string(r->GetAdminItem(0)->GetRecord().name));
+  EXPECT_EQ(0u, r->GetPOICount());
+  EXPECT_EQ(0, log.CountLevel(TQ7_LOG_ERROR, "SearchAdminAroundPoint failed!"));
+  EXPECT_FALSE(inTown.softError);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  wayline_test::HoldingProgress offMap;
+  around(vec2i(centre.first + 10 * osmmap::OsmMap::kSide, centre.second), offMap);
+  EXPECT_EQ(0u, r->GetAdminCount());
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "SearchAdminAroundPoint failed!"));
+  ASSERT_TRUE(offMap.softError);
+  EXPECT_EQ(CLocationEngine::kSoftErrorType, offMap.softType);
+  EXPECT_EQ(u"SearchSys/Location/LocationAroundPoint", offMap.softFile);
+  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
 }

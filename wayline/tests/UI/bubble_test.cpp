@@ -311,18 +311,22 @@ TEST_F(BubbleTest, ALandmarksBubbleWaitsUntilTheMapHasBroughtItsPlace) {
 TEST_F(BubbleTest, KeepOnScreenMovesTheAnchorIntoTheFreeSpace) {
   struct Case {
     int32 x, y;
-    bool actions;
+    bool actions, in3D;
     int32 wantX, wantY;
   } cases[] = {
-      {0, 50, false, 70, 167},     // one row: a + 3m + icon side; sky, D and one row height
-      {0, 50, true, 26, 247},      // three rows: a + m
-      {480, 800, false, 454, 673}, // right and bottom: a + m and D
-      {240, 400, false, 240, 399},  // one pixel up: the next draw moves the map
+      {0, 50, false, false, 70, 167},      // one row: a + 3m + icon side; sky, D and one row height
+      {0, 50, true, false, 26, 247},       // three rows: a + m
+      {480, 800, false, false, 454, 673},  // right and bottom: a + m and D
+      {240, 400, false, false, 240, 399},  // one pixel up: the next draw moves the map
+      {0, 50, false, true, 70, 187},       // the 3D view keeps 20 more below its top
+      {0, 50, true, true, 26, 267},
+      {480, 800, false, true, 454, 673},   // the bottom is the same
   };
   for (const Case& c : cases) {
     bubble->Hide(true);
+    host.in3D = c.in3D;
     bubble->ShowForLandmark(Landmark("Cafe"), c.x, c.y, c.actions);
-    EXPECT_EQ(vec2i(c.wantX, c.wantY), bubble->GetAnchor()) << c.x << "," << c.y;
+    EXPECT_EQ(vec2i(c.wantX, c.wantY), bubble->GetAnchor()) << c.x << "," << c.y << (c.in3D ? " 3D" : "");
   }
 }
 

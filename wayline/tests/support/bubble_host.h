@@ -38,6 +38,8 @@ class BubbleHostAnswers : public Base {
   bool IconExists(int32 id) override { return id != missingIcon; }
   int32 GetPoiHalfIconSize() override { return 10; }
   int32 GetSkyHeight() override { return 0; }
+  // The main view's perspective is 3D while in3D is set.
+  bool IsMainViewIn3D() override { return in3D; }
   void Redraw() override { ++redraws; }
   // The map shows a place at placeAt; a move to a point shows it there, at
   // once or (moveGoesOn) later, when the test ends it through the listener.
@@ -74,6 +76,7 @@ class BubbleHostAnswers : public Base {
   int redraws = 0;
   vec2i placeAt{240, 400};
   bool behindHorizon = false;
+  bool in3D = false;
   bool moveGoesOn = false;
   std::vector<vec2i> moves;
   tq7Api::IProgressListener* moveListener = nullptr;

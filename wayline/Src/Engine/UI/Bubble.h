@@ -56,6 +56,8 @@ class IBubbleHost {
   virtual bool IconExists(int32 id) = 0;
   virtual int32 GetPoiHalfIconSize() = 0;
   virtual int32 GetSkyHeight() = 0;
+  // The main map view is in its 3D perspective.
+  virtual bool IsMainViewIn3D() = 0;
   virtual void Redraw() = 0;
   // The screen point of a place (degrees) on the map the bubble is drawn
   // over; false when the view cannot place it.

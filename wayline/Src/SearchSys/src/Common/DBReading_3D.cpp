@@ -483,12 +483,16 @@ bool C3DFile::FindNearestAdmin(const vec2i point, TAdminData* admin, uint32& are
         }
         m_pWorkBuffer->SetUsed(mark);
       }
-      if (td->GetOffset(kTT_Nodes) != 0xFFFFFFFFu) {
+      // The reader hands out one tile record per thread: the link block's
+      // reading above has pointed it at other tiles since.
+      td = m_pReader->GetTileData(tile, false);
+      const uint32 nodesAt = td && td->IsValid() ? td->GetOffset(kTT_Nodes) : 0xFFFFFFFFu;
+      if (nodesAt != 0xFFFFFFFFu) {
         CReadingBuffersLock records(m_pWorkBuffer, CReadingBuffers::EBUF_LINK);
         uint32 size = 0;
         const uint8* data = ReadTileBlock(tile, kTT_Nodes, kMDT_Nodes, size, kWho);
         if (!data) return finish(false);
-        if (!ForEachNode(this, data, size, 7, tile, td->GetOffset(kTT_Nodes), kWho,
+        if (!ForEachNode(this, data, size, 7, tile, nodesAt, kWho,
                          "FindNearestAdmin : parsing data - buffer overflow!", [&](const TNodeAllData& node) {
                            const vec2i p(m_mapRect.left + node.ptPosition.x, m_mapRect.top - node.ptPosition.y);
                            consider(p, p, node.dwAdminRef, tile);

@@ -254,9 +254,25 @@ bool CLocationEngine::GetSearchRect(recti& out) {
 
 bool CLocationEngine::SearchAdminAroundPoint() {
   ResetResults();
-  // The administrative look-up of the engine answers no area at a point: the
-  // search always fails, and says so in the thread's soft error record.
-  const bool found = false;
+  // The area of the map nearest to the request's point (in world map units):
+  // that of the nearest street or place, named by its own (highest named)
+  // level; the rings widen past the first fifty while they still meet tiles.
+  bool found = false;
+  const TRequest& q = m_request;
+  if (m_pMapReader && q.position.x != int32(kNotGiven) && q.position.y != int32(kNotGiven)) {
+    TAdminData area;
+    area.name[0] = 0;
+    area.levelNames[0] = 0;
+    area.level = 0;
+    uint32 index = 0;
+    const volatile bool never = false;
+    found = m_pMapReader->FindNearestAdmin(q.reservedPair, &area, index, never, true) && area.name[0] != 0;
+    if (found && (!m_results.admins.push_back(area) || m_results.admins.failed())) {
+      m_results.admins.clear_failed();
+      TQ7_LOG(TQ7_LOG_ERROR, "Stl library push_back() failed! Memory allocation error!");
+      found = false;
+    }
+  }
   IReader* map = MapReader();
   if (IMultiFileLocations* locations = map ? map->GetMultiFileLocations() : nullptr) locations->Clear();
   if (!found) {

@@ -75,6 +75,8 @@ int32 CNavInstructionsBubbleHost::GetSkyHeight() {
   return scene ? scene->GetSkyHeight() : 0;
 }
 
+bool CNavInstructionsBubbleHost::IsMainViewIn3D() { return m_controller.IsMainViewIn3D(); }
+
 void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
 
 bool CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point,
