@@ -1796,6 +1796,33 @@ std::pair<std::vector<uint8>, std::vector<uint16>> LanesOf(IReader* map, uint32 
 // the other ways that reach its entry node: read with the record's lanes and
 // signs, the sign points to the way's record there, and its text parses into
 // the places and the route number, in order, towards.
+// A name read for the voice brings its tail: the language tag of the name
+// chosen (its own language record's), which a display read does not give.
+TEST_F(OsmMapTest, NamesReadForTheVoiceCarryTheirLanguageTagBehindThem) {
+  const Written& w = Extract("andorra.osm.pbf");
+  ASSERT_NO_FATAL_FAILURE(Open(w));
+  const std::regex tag(R"(S\[(eng-USA|cat-AND|fra-FRA|spa-ESP)-Latn\])");
+  size_t named = 0;
+  for (const osmmap::Record& r : w.map->records) {
+    if (r.name.empty()) continue;
+    SCOPED_TRACE(testing::Message() << r.tile << "/" << r.offset);
+    TLinkAllData shown, spoken;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &shown, nullptr, size, kRLT_TEXTS | kRLT_NAME, r.tile));
+    EXPECT_FALSE(shown.wszName.IsEmpty());
+    EXPECT_TRUE(shown.wszSecondName.IsEmpty()) << "a display read has no tail";
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &spoken, nullptr, size, kRLT_TEXTS | kRLT_NAME | kRLT_VOICE,
+                                      r.tile));
+    const tq7PAString tail(spoken.wszSecondName.GetString());
+    EXPECT_TRUE(std::regex_match(std::string(tail.GetString()), tag)) << tail.GetString();
+    // the record read again for the display drops the tail of the voice read
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &spoken, nullptr, size, kRLT_TEXTS | kRLT_NAME, r.tile));
+    EXPECT_TRUE(spoken.wszSecondName.IsEmpty());
+    if (++named == 200) break;
+  }
+  EXPECT_EQ(200u, named);
+}
+
 TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
   std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
   Open(*w);
