@@ -722,14 +722,13 @@ TEST_F(FactoryTest, TheOnlineListenerHearsTheTrafficTotalsInKilobytes) {
   ASSERT_GT(list.size(), 2048u);
   ASSERT_TRUE(online.Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
   impl.SetServicesDirectory(online.Base().c_str());
-  tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter();
-  ASSERT_NE(nullptr, counter);
   m->GetCommonSettings()->SetAllowConnection(true);
   ASSERT_TRUE(TickUntil([&] { return !listener.Totals().empty(); }));
   const std::pair<int32_t, int32_t> first = listener.Totals().front();
-  EXPECT_GE(first.second, 2) << "received, in KiB";
-  EXPECT_LE(int64(first.second), counter->GetReceived() / 1024);
-  EXPECT_LE(int64(first.first), counter->GetSent() / 1024);
+  // the list's bytes are all the engine received, the requests a few
+  // hundred bytes it sent
+  EXPECT_EQ(int32_t(list.size() / 1024), first.second) << "received, in KiB";
+  EXPECT_EQ(0, first.first) << "sent, in KiB";
 
   // Without a listener the totals are dropped.
   EXPECT_EQ(0, m->GetCommonSettings()->SetOffboardListener(nullptr));

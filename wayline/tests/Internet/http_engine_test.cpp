@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Platform/Internet/BinMemOutputStream.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
@@ -330,15 +333,36 @@ TEST_F(HttpEngineTest, NetworkChangeCancelsRunningTransfers) {
   EXPECT_EQ(-34, r.result);
 }
 
+// The counter's listener hears the totals of the transfers' bytes in KiB:
+// a transfer of 30 KiB moves the received total by exactly 30.
 TEST_F(HttpEngineTest, TrafficIsCounted) {
+  struct Totals : HttpEngineCounterListener {
+    std::vector<std::pair<int32, int32>> heard;
+    void OnCountersChanged(int32 sentKiB, int32 receivedKiB) override { heard.push_back({sentKiB, receivedKiB}); }
+  } totals;
   tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter();
   ASSERT_NE(nullptr, counter);
-  int64 before = counter->GetReceived();
+  counter->SetListener(&totals);
   HttpEngine engine;
-  Recorder r;
-  ASSERT_EQ(0, engine.Get(Url("/bytes?n=30000"), &r, 0));
-  ASSERT_TRUE(r.Wait());
-  EXPECT_EQ(30000, counter->GetReceived() - before);
+  // half a second after the last report the counter reports what is due
+  auto transferAndReport = [&](const char* path) {
+    Recorder r;
+    ASSERT_EQ(0, engine.Get(Url(path), &r, 0));
+    ASSERT_TRUE(r.Wait());
+    std::this_thread::sleep_for(std::chrono::milliseconds(tq7PTrafficCounter::kReportIntervalUs / 1000 + 20));
+    counter->Report();
+  };
+  transferAndReport("/bytes?n=3000");
+  ASSERT_EQ(1u, totals.heard.size());
+  EXPECT_GE(totals.heard[0].second, 2);
+  transferAndReport("/bytes?n=30720");
+  ASSERT_EQ(2u, totals.heard.size());
+  EXPECT_EQ(totals.heard[0].second + 30, totals.heard[1].second);
+  // nothing more transferred: nothing due, nothing reported
+  std::this_thread::sleep_for(std::chrono::milliseconds(tq7PTrafficCounter::kReportIntervalUs / 1000 + 20));
+  counter->Report();
+  EXPECT_EQ(2u, totals.heard.size());
+  counter->RemoveListener(&totals);
 }
 
 class HttpsTest : public HttpTest {

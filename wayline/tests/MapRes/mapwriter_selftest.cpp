@@ -287,9 +287,9 @@ TEST(MapWriterBytes, WorldMapWithOneLand) {
   EXPECT_EQ(1u << (342 & 7), f[bitmap + (342 >> 3)]);
   EXPECT_EQ(1u, GetU32(f, 4 + 4 * 27));
   EXPECT_EQ(0, f[table]);  // mode 0: one byte per square
-  // class, head (4 points with the closing one: 4 << 4 = 64 -> 2 bytes),
-  // first point 100, 200 square-relative, then (+10, 0), (0, -5)
-  Bytes want = {0x51, 0x01, 0x01, 0x91, 0x01, 0x21, 0x03, 0x50, 0x00, 0x00, 0x2C};
+  // class, head (4 points with the closing one: 4 << 4 = 64, unshifted in
+  // one byte), first point 100, 200 square-relative, then (+10, 0), (0, -5)
+  Bytes want = {0x51, 0x40, 0x91, 0x01, 0x21, 0x03, 0x50, 0x00, 0x00, 0x2C};
   EXPECT_EQ(want.size(), f[table + 1]);
   EXPECT_EQ(want, Bytes(f.begin() + data, f.end()));
 }

@@ -1075,6 +1075,38 @@ TEST_F(OsmRouteTest, ASignpostsRouteNumberIsMarkedAgainstTheRoadItStandsOn) {
   }
 }
 
+// A street's spoken text begins with the language tag its name's voice read
+// puts behind the name: the tag the guidance speaks the name in, then the
+// stored name up to its first road number.
+TEST_F(OsmRouteTest, TheSpokenStreetNameCarriesTheLanguageTagOfItsName) {
+  const std::string path = std::string(testing::TempDir()) + "osm_spoken_names.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5300"/>
+ <node id="2" lat="42.5080" lon="1.5320"/>
+ <node id="3" lat="42.5080" lon="1.5340"/>
+ <node id="4" lat="42.5068" lon="1.5320"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="secondary"/><tag k="name" v="Avinguda de les Escoles"/></way>
+ <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="secondary"/><tag k="name" v="Avinguda de les Escoles"/></way>
+ <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="Carrer de la Unio"/>
+  <tag k="ref" v="CS-101"/></way>
+</osm>
+)";
+  const ExtractMap town(osmroads::Read(path));
+  Open(town);
+  ASSERT_TRUE(RouteSegments(1, 4));
+  CPathSegmentArray& segs = router.engine->GetPathSegmentArray();
+  std::map<std::u16string, std::u16string> spoken;  // road -> its spoken text
+  for (uint32 k = 0; k < segs.size(); ++k)
+    if (!segs[k].m_wszRoad.IsEmpty()) spoken[segs[k].m_wszRoad.GetString()] = segs[k].m_wszRoadVoice.GetString();
+  const std::u16string tag = u"S[eng-USA-Latn]";
+  ASSERT_EQ(1u, spoken.count(u"Avinguda de les Escoles"));
+  EXPECT_EQ(tag + u"0Avinguda de les Escoles", spoken[u"Avinguda de les Escoles"]);
+  ASSERT_EQ(1u, spoken.count(u"Carrer de la Unio"));
+  // the road number follows, marked 'R' in the same language
+  EXPECT_EQ(tag + u"0Carrer de la Unio\tR[eng-USA-Latn]CS-101", spoken[u"Carrer de la Unio"]);
+}
+
 // The side road's destination is a signpost on the avenue before the turn:
 // the lane answers of the side road's link find it on the route (and the
 // side road's two marked lanes make it a sign over several lanes); the

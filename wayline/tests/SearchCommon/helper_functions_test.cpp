@@ -120,7 +120,7 @@ TEST_F(HelperFunctionsTest, DistancesForNavigationAndDisplay) {
     int32 code;
   } cases[] = {
       {7, 0, true, u"5 m", eSpokenMetres},        {1, 0, true, u"", eSpokenMetresFew},
-      {1499, 0, true, u"1.5 km", eSpokenKilometres}, {1500, 0, true, u"2 km", eSpokenKilometres},
+      {1499, 0, true, u"1.5 km", eSpokenKilometres}, {1500, 0, true, u"1.5 km", eSpokenKilometres},
       {12345, 0, true, u"12 km", eSpokenKilometres}, {1020, 0, true, u"1 km", eSpokenKilometresOne},
       {87, 0, true, u"90 m", eSpokenMetres},     {432, 0, true, u"450 m", eSpokenMetres},
       {432, 0, false, u"432 m", eSpokenNone},    {12345, 0, false, u"12.35 km", eSpokenNone},
@@ -141,6 +141,40 @@ TEST_F(HelperFunctionsTest, DistancesForNavigationAndDisplay) {
   tq7PWString bare;
   CHelperFunctions::FormatDistance(bare, 7, 0, nullptr, true, english, nullptr, nullptr);
   EXPECT_EQ(u"5", Str(bare)) << "navigation output without a reader: the number alone";
+}
+
+// Navigation distances read whole kilometres (or miles) only within 50 m of
+// them on either side; anything further off keeps its tenths, whether the
+// distance rounds down or up to the whole number.
+TEST_F(HelperFunctionsTest, WholeOrTenthsAroundEachRoundingEdge) {
+  struct Case {
+    uint32 metres;
+    int32 units;
+    std::u16string text;
+    int32 code;
+  } cases[] = {
+      {1049, 0, u"1 km", eSpokenKilometresOne}, {1050, 0, u"1.1 km", eSpokenKilometres},
+      {1449, 0, u"1.4 km", eSpokenKilometres},  {1949, 0, u"1.9 km", eSpokenKilometres},
+      {1951, 0, u"2 km", eSpokenKilometres},    {2049, 0, u"2 km", eSpokenKilometres},
+      {2051, 0, u"2.1 km", eSpokenKilometres},  {2460, 0, u"2.5 km", eSpokenKilometres},
+      {2500, 0, u"2.5 km", eSpokenKilometres},  {2700, 0, u"2.7 km", eSpokenKilometres},
+      {9449, 0, u"9.4 km", eSpokenKilometres},  {9500, 0, u"10 km", eSpokenKilometres},
+      {3138, 1, u"1.9 mi", eSpokenMiles},       {3139, 1, u"2 mi", eSpokenMiles},
+      {3298, 1, u"2 mi", eSpokenMiles},         {3300, 1, u"2.1 mi", eSpokenMiles},
+      {4023, 1, u"2.5 mi", eSpokenMiles},       {4024, 1, u"2.5 mi", eSpokenMiles},
+      {4024, 2, u"2.5 mi", eSpokenMiles},       {15288, 1, u"9.5 mi", eSpokenMiles},
+      {16093, 1, u"10 mi", eSpokenMiles},       {891, 1, u"950 yd", eSpokenYards},  // 974 yd
+      {892, 1, u"0.6 mi", eSpokenMiles},        {297, 2, u"950 ft", eSpokenNone},   // 974 ft
+  };
+  TLanguageCode english("eng");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.metres);
+    SCOPED_TRACE(c.units);
+    tq7PWString out;
+    EXPECT_EQ(c.code, CHelperFunctions::FormatDistance(out, c.metres, c.units, net.get(), true, english, nullptr,
+                                                       nullptr));
+    EXPECT_EQ(c.text, Str(out));
+  }
 }
 
 TEST_F(HelperFunctionsTest, GroupedNumbersAndSeparators) {

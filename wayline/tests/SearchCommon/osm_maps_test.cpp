@@ -24,6 +24,8 @@
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/MapRes/NodTileData.h"
+#include "Engine/MapRes/WorldMap/SquareData.h"
+#include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/BlockAlloc.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -1279,6 +1281,41 @@ TEST_F(OsmMapTest, NearestLinkOfAName) {
 // a position inside it finds it; the map opened with the list in its scene
 // serves the location index of the street names from the region file's
 // location section through the product reader.
+// The world file written beside the map, read by the world map's reader:
+// one land of the map's country, the map rectangle as a closed ring in its
+// level-0 square.
+TEST_F(OsmMapTest, TheWorldFileHoldsTheMapRectangleAsALandOfItsCountry) {
+  const Written& w = Extract("andorra.osm.pbf");
+  const osmmap::OsmMap& m = *w.map;
+  const std::string path = w.root + "/Data/Res/WWM.mmd";
+  CTQ7WwmReader world;
+  ASSERT_TRUE(world.Open(tq7PWString(std::u16string(path.begin(), path.end()).c_str()).GetString()));
+  const int32 side = world.GetSquareSize(0);
+  ASSERT_GT(side, 0);
+  const int32 left = -18000000, bottom = -9000000, east = m.west + osmmap::OsmMap::kSide,
+              north = m.south + osmmap::OsmMap::kSide;
+  const uint32 column = uint32((m.west - left) / side), row = uint32((m.south - bottom) / side);
+  const uint32 index = row * uint32(36000000 / side) + column;
+  CSquareData::TLands lands;
+  ASSERT_TRUE(world.ReadLands(lands, index, 0, true));
+  ASSERT_EQ(1u, lands.size());
+  EXPECT_EQ(int32(m.options.country), lands[0].country);
+  const std::vector<vec2i> ring = {{m.west, m.south}, {east, m.south}, {east, north}, {m.west, north}, {m.west, m.south}};
+  ASSERT_EQ(ring.size(), lands[0].points.size());
+  for (size_t i = 0; i < ring.size(); ++i) {
+    EXPECT_EQ(ring[i].x, lands[0].points[i].x) << i;
+    EXPECT_EQ(ring[i].y, lands[0].points[i].y) << i;
+  }
+  // the square loaded from the file answers the country inside the map only
+  CSquareData square;
+  square.SetIndex(index);
+  ASSERT_TRUE(square.LoadLands(world, 0));
+  square.SetLoaded();
+  EXPECT_EQ(int32(m.options.country), square.FindLandAreaAt(vec2i(m.west + 100, north - 100), 0));
+  EXPECT_EQ(-1, square.FindLandAreaAt(vec2i(east + 100, m.south + 100), 0));
+  world.Close();
+}
+
 TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
   const Written& w = Extract("andorra.osm.pbf");
   const osmmap::OsmMap& m = *w.map;
@@ -1759,6 +1796,33 @@ std::pair<std::vector<uint8>, std::vector<uint16>> LanesOf(IReader* map, uint32 
 // the other ways that reach its entry node: read with the record's lanes and
 // signs, the sign points to the way's record there, and its text parses into
 // the places and the route number, in order, towards.
+// A name read for the voice brings its tail: the language tag of the name
+// chosen (its own language record's), which a display read does not give.
+TEST_F(OsmMapTest, NamesReadForTheVoiceCarryTheirLanguageTagBehindThem) {
+  const Written& w = Extract("andorra.osm.pbf");
+  ASSERT_NO_FATAL_FAILURE(Open(w));
+  const std::regex tag(R"(S\[(eng-USA|cat-AND|fra-FRA|spa-ESP)-Latn\])");
+  size_t named = 0;
+  for (const osmmap::Record& r : w.map->records) {
+    if (r.name.empty()) continue;
+    SCOPED_TRACE(testing::Message() << r.tile << "/" << r.offset);
+    TLinkAllData shown, spoken;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &shown, nullptr, size, kRLT_TEXTS | kRLT_NAME, r.tile));
+    EXPECT_FALSE(shown.wszName.IsEmpty());
+    EXPECT_TRUE(shown.wszSecondName.IsEmpty()) << "a display read has no tail";
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &spoken, nullptr, size, kRLT_TEXTS | kRLT_NAME | kRLT_VOICE,
+                                      r.tile));
+    const tq7PAString tail(spoken.wszSecondName.GetString());
+    EXPECT_TRUE(std::regex_match(std::string(tail.GetString()), tag)) << tail.GetString();
+    // the record read again for the display drops the tail of the voice read
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &spoken, nullptr, size, kRLT_TEXTS | kRLT_NAME, r.tile));
+    EXPECT_TRUE(spoken.wszSecondName.IsEmpty());
+    if (++named == 200) break;
+  }
+  EXPECT_EQ(200u, named);
+}
+
 TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
   std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
   Open(*w);

@@ -44,9 +44,6 @@ class tq7PTrafficCounter : public tq7Alloc {
   // since the last report.
   void Report();
 
-  int64 GetSent() const { return m_sent; }
-  int64 GetReceived() const { return m_received; }
-
  private:
   void Evaluate();
 

@@ -1831,7 +1831,12 @@ Bytes WorldMapFile(const std::vector<WorldLand>& lands, std::vector<uint32_t>* s
     int32_t ox = left + int32_t(col) * side, oy = bottom + int32_t(row) * side;
     Bytes& b = blocks[sq];
     PutU8(b, land.landClass);
-    PutCompactU(b, uint32_t(land.ring.size() + 1) << 4);  // point count with the closing point
+    // The head (point count with the closing point, no name, no corners) is
+    // read unshifted: its own low 2 bits are the length.
+    const uint32_t head = uint32_t(land.ring.size() + 1) << 4;
+    int len = 1;
+    while (len < 4 && head >= (uint32_t(1) << (8 * len))) ++len;
+    for (int i = 0; i < len; ++i) PutU8(b, uint8_t((head | uint32_t(len - 1)) >> (8 * i)));
     PutCompactU(b, uint32_t(land.ring[0].first - ox));
     PutCompactU(b, uint32_t(land.ring[0].second - oy));
     for (size_t i = 1; i < land.ring.size(); ++i) {

@@ -373,7 +373,7 @@ int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* d
   // stays the record's: the reader stands in for a map source that is not
   // there to be asked for it.)
   const TLinkAllData& d = m_links[size_t(i)].draw;
-  const tq7PWString name = data->wszName;
+  const tq7PWString name = data->wszName, tail = data->wszSecondName;
   *data = d;
   if (!(flags & kRLT_POINTS)) data->arrPoints.clear(), data->arrPointValues.clear();
   if (!(flags & kRLT_LANES_SIGNS)) {
@@ -381,7 +381,11 @@ int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* d
     for (uint32 k = 0; k < 2; ++k) data->arrLanePatterns[k] = data->arrLaneFigures[k] = 0;
   }
   if (!(flags & kRLT_ADDRESS) || !address) data->nAddressRecord = -1;
-  if (!(flags & kRLT_TEXTS)) data->wszName = name;
+  // the name's tail comes only with a voice read of a name
+  if (!(flags & kRLT_TEXTS))
+    data->wszName = name, data->wszSecondName = tail;
+  else if (!(flags & kRLT_VOICE) || data->wszName.IsEmpty())
+    data->wszSecondName.Empty();
   if (address) address->nRecord = data->nAddressRecord;
   return 0;
 }

@@ -81,7 +81,7 @@ struct TLinkAllData {
   tq7std::vector<int16> arrPointValues;   // one per point, or empty
   tq7std::vector<TLinkSign> arrSigns;     // at most kLINK_MAX_SIGNS
   tq7PWString wszName;
-  tq7PWString wszSecondName;
+  tq7PWString wszSecondName;  // the name tail: the voice read's language tag and spoken form
   uint8 nRoadType = 0;  // 0-15
   uint8 nAttrByte1 = 0;
   uint8 nAttrByte2 = 0;  // 0x80: left-hand traffic

@@ -1252,6 +1252,7 @@ uint32 C3DFile::ReadUFComposedData(int64 id, int64* components, void* sizeOut) {
 void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId, TLinkAllData* link) {
   if (!(flags & kRLT_TEXTS)) return;
   link->wszName.Assign(nullptr);
+  link->wszSecondName.Assign(nullptr);
   if (refs.nameOffset < 0 && link->arrSigns.empty()) return;
   const uint32 stringTile = GetStringTileId(tileId, false);
   IReader::ITileData* data = m_pReader->GetTileData(stringTile, false);
@@ -1277,10 +1278,13 @@ void C3DFile::FetchTexts(const TLinkTextRefs& refs, uint16 flags, uint32 tileId,
   if (refs.nameOffset >= 0) {
     const wchar* name = nullptr;
     if (flags & kRLT_VOICE) {
-      // the spoken name, its marked part
+      // the spoken name, its marked part; behind its terminator the decode
+      // puts the name's language tag and spoken form, kept as the name tail
+      // (a failed decode leaves an empty name and nothing behind it)
       name = m_pReader->ReadVoiceString(base + uint32(refs.nameOffset), stringTile, voiceLanguage());
       TQ7_ASSERT_TEXT(name != nullptr, "pwszName != NULL");
       link->wszName.Assign(name);
+      if (name && name[0]) link->wszSecondName.Assign(name + TQ7StrLen(name) + 1);
       if (link->wszName.GetBuffer()) TQ7StrKeepMarkedPrefix(link->wszName.GetBuffer());
     } else {
       name = m_pReader->ReadString(base + uint32(refs.nameOffset), false, stringTile, nullptr, nullptr);

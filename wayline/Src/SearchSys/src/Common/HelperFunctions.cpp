@@ -293,7 +293,9 @@ int32 CHelperFunctions::FormatDistance(tq7PWString& out, uint32 metres, int32 un
       }
       const int32 code = km < 1.05 ? eSpokenKilometresOne : eSpokenKilometres;
       const double k = Round(km);
-      if ((km - k) * 1000 < 50 || k >= 10)
+      // Whole kilometres only when the tenths are within 50 m of them, on
+      // either side (2.5 km reads "2.5", not "3").
+      if (std::fabs((km - k) * 1000) < 50 || k >= 10)
         FormatIntWithUnit(out, int32(k), reader, 286, lang, group);
       else
         FormatFloatWithUnit(out, km, u"%.1f", u"%.1f %s", reader, 286, lang, group, dec);
