@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/RouteDrawingSources.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
 #include "OsmShortest.h"
@@ -64,10 +65,14 @@ using wayline_test::NmeaOf;
 // new routes computed some fixes after guidance asked for them, as behind
 // the navigation service's command queue: guidance must make of them what
 // it makes of fixes a second apart with routes at once.
+// With `drawn` the map shows each route guidance gets, as the navigation
+// screen does: the route drawing holds its link records' points in map
+// units.
 struct DriveTiming {
   const char* name;
   int64 clockStepUs;   // the clock between two fixes
   int recalculationsLateBy;  // fixes between asking for a new route and its computation
+  bool drawn = false;
 };
 
 
@@ -270,6 +275,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
   struct FixSeen {
     int32 state = 0, pathLink = TQ7INT_MAX;
     size_t computes = 0;
+    uint32 segments = 0;  // of the route after the fix
     std::u16string street;
   };
   // One announcement: the fix it was played at, its distance to the next
@@ -296,6 +302,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
       seen.state = g.nGuidanceState;
       seen.pathLink = g.match.nPathLinkID;
       seen.computes = host.computes.size();
+      seen.segments = uint32(routing->GetPathSegmentSize());
       const tq7PWString& street = facade->GetEngine()->GetNavInfo().wszCurrentStreet;
       if (!street.IsEmpty()) seen.street = street.GetString();
       fixes.push_back(seen);
@@ -513,7 +520,8 @@ TEST_P(AndorraGuidanceTest, TheEndToEndDriveRecalculatesOnceAndReachesTheDestina
   for (const DriveTiming& timing : {DriveTiming{"fixes a second apart, routes at once", 1000000, 0},
                                     DriveTiming{"fixes in bursts 20 ms apart", 20000, 0},
                                     DriveTiming{"new routes 3 fixes late", 1000000, 3},
-                                    DriveTiming{"fixes in bursts, new routes 8 fixes late", 20000, 8}}) {
+                                    DriveTiming{"fixes in bursts, new routes 8 fixes late", 20000, 8},
+                                    DriveTiming{"fixes a second apart, each route drawn", 1000000, 0, true}}) {
     SCOPED_TRACE(timing.name);
     if (!host.computes.empty()) {
       // a fresh guidance and routing engine on the same map
@@ -577,6 +585,14 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
   std::vector<std::pair<size_t, std::vector<uint16>>> heard;
   IRoadNetworkReader* network = routing->GetMapReader();
   const vec2i origin(int32(std::lround(network->GetOriginX())), int32(std::lround(network->GetOriginY())));
+  CRouteEngineSource drawingSource(routing);
+  CRoadNetworkRouteMap drawingRoads(network, nullptr);
+  CRouteDrawingData drawing(&drawingSource, &drawingRoads);
+  // Cuts of the links behind the car that reached a manoeuvre (its link
+  // became the route's start link), and those of them that left it on the
+  // route (no segment dropped).
+  size_t reachedAtStart = 0;
+  std::vector<size_t> leftAtStart;
   for (size_t i = 0; i < reader.fixes.size(); ++i) {
     const wayline_test::NmeaFix& n = reader.fixes[i];
     ASSERT_TRUE(n.Valid()) << "fix " << i;
@@ -594,8 +610,22 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
     l.fixTime = l.deviceTime = firstFixTime + int64(i) * 1000000;
     const size_t before = host.computes.size();
     const int32 smallest = facade->GetEngine()->GetProgress().nSmallestDist;
+    const int32 linksBefore = routing->GetPathLinkSize(), segmentsBefore = routing->GetPathSegmentSize();
+    std::set<int32> manoeuvreLinks;
+    for (int32 k = 1; k < segmentsBefore; ++k)
+      manoeuvreLinks.insert(routing->GetPathSegmentArray()[uint32(k)].m_nLinkArrayID);
     host.Tick();
     facade->ProcessLocation(&l);
+    const int32 linksAfter = routing->GetPathLinkSize(), segmentsAfter = routing->GetPathSegmentSize();
+    if (timing.drawn && host.computes.size() == before && linksAfter > 0 && linksAfter < linksBefore &&
+        manoeuvreLinks.count(linksAfter - 1)) {
+      ++reachedAtStart;
+      if (segmentsAfter == segmentsBefore) leftAtStart.push_back(i);
+    }
+    // A new route (or new links joined to it) is drawn before the next fix.
+    if (timing.drawn && linksAfter > 0 && !routing->GetPathLinkArray()[uint32(linksAfter - 1)].m_bFirstPointMapUnits) {
+      ASSERT_TRUE(drawing.Create()) << "fix " << i;
+    }
     if (host.computes.size() > before) {
       routedAt.push_back(i);
       const CPathSegmentArray& segments = routing->GetPathSegmentArray();
@@ -665,6 +695,12 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
                            << ")";
   }
   EXPECT_GT(entered, 0u) << "roundabouts on the route after the detour";
+  if (timing.drawn) {
+    // A manoeuvre reached at the route's start goes with the passed links
+    // on the drawn route too: the manoeuvre after it is the route's first.
+    EXPECT_GT(reachedAtStart, 0u) << "cuts that reach a manoeuvre at the start link";
+    EXPECT_EQ(std::vector<size_t>(), leftAtStart) << "fixes whose cut left the reached manoeuvre on the route";
+  }
   EXPECT_GE(reachedAt, reader.fixes.size() - 15) << "the destination reached in the drive's last 150 m";
   EXPECT_NE(SIZE_MAX, reachedAt) << "the destination reached";
 }
@@ -751,6 +787,80 @@ TEST_P(AndorraGuidanceTest, AOneWayStreetAllowsNoUTurn) {
     ASSERT_EQ(0, g.match.nFlags & eMatchNotGood);
     EXPECT_EQ(c.flag, g.nUTurnFlag);
   }
+}
+
+// A stretch of the drive without fixes across a junction (120 m, as under a
+// bridge): the first fix after it lies past the turn, and guidance cuts the
+// links behind the car at that same fix, dropping the manoeuvres passed
+// before it. The turn passed in the gap is behind, and the one after it is
+// announced afresh before its junction. (On the map of format 400, where
+// the cut at the end of such a gap still finds passed manoeuvres on the
+// route.)
+class AndorraGapTest : public AndorraGuidanceTest {};
+
+TEST_P(AndorraGapTest, AfterAGapInTheFixesAcrossATurnTheNextTurnIsAnnounced) {
+  std::vector<Leg> legs;
+  std::vector<andorra_drive::Fix> onRoute, track;
+  StartDetour(legs, onRoute, track);
+  ASSERT_FALSE(HasFatalFailure());
+  // along the whole route to the destination
+  std::vector<std::pair<int32_t, int32_t>> line;
+  for (const Leg& l : legs) Append(line, l.Points());
+  const std::vector<andorra_drive::Fix> drive = andorra_drive::Resample(
+      FromNearest(line, vec2i(int32(std::lround(onRoute[0].x)), int32(std::lround(onRoute[0].y)))), 10.0);
+  Drive(std::vector<andorra_drive::Fix>(drive.begin(), drive.begin() + 1));
+  ASSERT_EQ(1u, host.computes.size()) << "the route from the first fix";
+  // The fixes nearest to the junctions of the route's manoeuvres.
+  IRoadNetworkReader* network = routing->GetMapReader();
+  const double ox = std::round(network->GetOriginX()), oy = std::round(network->GetOriginY());
+  auto nearestFix = [&](const vec2i& local) {
+    size_t best = 0;
+    double bestMetres = 1e18;
+    for (size_t i = 0; i < drive.size(); ++i) {
+      const double e = (drive[i].x - (local.x + ox)) * MetresPerUnitEast(int32_t(oy - local.y));
+      const double m = std::hypot(e, (drive[i].y - (oy - local.y)) * kMetresPerUnitNorth);
+      if (m < bestMetres) bestMetres = m, best = i;
+    }
+    return bestMetres < 15 ? best : SIZE_MAX;
+  };
+  struct Junction {
+    size_t at, nextAt;  // fixes at the turn's junction and at the next turn's
+  };
+  std::vector<Junction> junctions;
+  const CPathSegmentArray& segments = routing->GetPathSegmentArray();
+  for (uint32 m = 1; m + 1 < segments.size(); ++m) {
+    const TPathSegmentData& s = segments[m];
+    const TPathSegmentData& t = segments[m + 1];
+    if (s.m_nTurnID == eTurnWaypoint || t.m_nTurnID == eTurnWaypoint) continue;
+    const size_t at = nearestFix(s.m_ptLocalPos), nextAt = nearestFix(t.m_ptLocalPos);
+    // the next turn 300 m on at least: announced ahead, and not before the gap
+    if (at == SIZE_MAX || nextAt == SIZE_MAX || at < 20 || nextAt < at + 30) continue;
+    junctions.push_back({at, nextAt});
+  }
+  ASSERT_GE(junctions.size(), 3u) << "turns on the route with another one 300 m on";
+
+  size_t droppedAtTheGap = 0;
+  for (const Junction& j : junctions) {
+    SCOPED_TRACE(testing::Message() << "gap over the junction at fix " << j.at << ", next turn at fix " << j.nextAt);
+    TearDownEngines();
+    SetUpEngines();
+    fixes.clear();
+    spoken.clear();
+    prompt.played.clear();
+    StartDetour(legs, onRoute, track);
+    ASSERT_FALSE(HasFatalFailure());
+    Drive(std::vector<andorra_drive::Fix>(drive.begin(), drive.begin() + long(j.at - 5)));
+    const uint32 segmentsBefore = uint32(routing->GetPathSegmentSize());
+    const size_t afterGap = fixes.size();
+    Drive(std::vector<andorra_drive::Fix>(drive.begin() + long(j.at + 7), drive.begin() + long(j.nextAt)));
+    ASSERT_GT(fixes.size(), afterGap);
+    ASSERT_EQ(1u, host.computes.size()) << "no new route: the car stays on it";
+    if (fixes[afterGap].segments >= segmentsBefore) continue;  // the cut at the gap dropped no manoeuvre
+    ++droppedAtTheGap;
+    const bool announced = std::any_of(spoken.begin(), spoken.end(), [&](const Said& s) { return s.fix > afterGap; });
+    EXPECT_TRUE(announced) << "the next turn announced after the gap";
+  }
+  EXPECT_GE(droppedAtTheGap, 1u) << "gaps whose cut dropped the manoeuvres passed";
 }
 
 // The spoken turns of the engine on the written map (map kind 3, whose exit
@@ -871,6 +981,7 @@ TEST_P(AndorraSpokenTurnsTest, TheSignpostNumberOfTheRoadAfterTheTurnIsSpoken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AndorraSpokenTurnsTest, testing::Values(uint16(400)));
+INSTANTIATE_TEST_SUITE_P(Formats, AndorraGapTest, testing::Values(uint16(400)));
 
 INSTANTIATE_TEST_SUITE_P(Formats, AndorraGuidanceTest, testing::Values(uint16(363), uint16(400)));
 

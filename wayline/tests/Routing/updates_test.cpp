@@ -86,27 +86,44 @@ TEST_F(RouteUpdatesTest, DroppingPassedSegmentsRebuildsTheStartSegment) {
                                        {1, TQ7SHORT_MAX, 200, 200, 20, 50},
                                        {2, TQ7SHORT_MAX, 300, 300, 30, 50},
                                        {3, 1, 400, 400, 40, 0}};
+  // Guidance's next turn, the turn after it and its frozen turn, as its
+  // last fill left them; afterwards they name the same segments.
+  struct Turns {
+    int32 next, following, frozen;
+  };
   struct Case {
     const char* what;
     int32 n;
     bool segmentOneAtStart;
+    bool startPointInMapUnits;  // the route drawing converted the start link's point
     int32 segmentsLeft;
     std::vector<int32> turnIds;  // destination first
     uint32 dist, time;
-    std::vector<int32> guidanceAfter;
+    Turns before, after;
   } cases[] = {
-      {"nothing passed, segment 1 elsewhere", 0, false, 4, {3, 2, 1, 1}, 240, 27, {TQ7INT_MAX, 2, 3}},
-      {"segment 1 at the start point", 0, true, 3, {2, 1, 1, 1}, 540, 57, {TQ7INT_MAX, 1, 2}},
-      {"two passed", 2, false, 2, {1, 1, 1, 1}, 940, 97 + 400, {TQ7INT_MAX, 1, 1}},
+      {"nothing passed, segment 1 elsewhere", 0, false, false, 4, {3, 2, 1, 1}, 240, 27, {2, 3, TQ7INT_MAX},
+       {2, 3, TQ7INT_MAX}},
+      {"segment 1 at the start point", 0, true, false, 3, {2, 1, 1, 1}, 540, 57, {2, 3, TQ7INT_MAX},
+       {1, 2, TQ7INT_MAX}},
+      {"segment 1 at the start point of a drawn route", 0, true, true, 3, {2, 1, 1, 1}, 540, 57, {2, -1, 2},
+       {1, -1, 1}},
+      {"two passed", 2, false, false, 2, {1, 1, 1, 1}, 940, 97 + 400, {2, 3, TQ7INT_MAX}, {1, 1, TQ7INT_MAX}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetLinks(route);
     SetSegments(4);
     if (c.segmentOneAtStart) e->GetPathSegmentArray()[1].m_ptLocalPos = startLocal;
-    guidance.arrNextSegments[0] = TQ7INT_MAX;
-    guidance.arrNextSegments[1] = 2;
-    guidance.arrNextSegments[2] = 3;
+    if (c.startPointInMapUnits) {
+      TLinkPathData& first = e->GetPathLinkArray().back();
+      first.m_ptLinkFirstPoint = startMap;
+      first.m_bFirstPointMapUnits = true;
+    }
+    CGPSInfo& progress = guidance.GetProgress();
+    progress.nNextTurnSegID = c.before.next;
+    progress.nNextNextTurnSegID = c.before.following;
+    progress.nFrozenNextTurnSegID = c.before.frozen;
+    progress.bNextTurnFrozen = c.before.frozen != TQ7INT_MAX;
     observer.events.clear();
     e->GetGPSWaypoint()->SetPosition(vec2i(1, 1));
     e->DropPassedSegments(c.n);
@@ -136,8 +153,11 @@ TEST_F(RouteUpdatesTest, DroppingPassedSegmentsRebuildsTheStartSegment) {
     const int32 got[7] = {it.m_nShapeForm, it.m_nItemKind, it.m_nLineStyle, it.m_bNoExit,
                           it.m_nFromClock, it.m_nToClock, it.m_nCount};
     for (int k = 0; k < 7; ++k) EXPECT_EQ(want[k], got[k]) << k;
-    EXPECT_EQ(std::vector<int32>(c.guidanceAfter),
-              std::vector<int32>(guidance.arrNextSegments, guidance.arrNextSegments + 3));
+    EXPECT_EQ(c.after.next, progress.nNextTurnSegID);
+    EXPECT_EQ(c.after.following, progress.nNextNextTurnSegID);
+    EXPECT_EQ(c.after.frozen, progress.nFrozenNextTurnSegID);
+    // what the turn arrow and the navigation system read
+    EXPECT_EQ(c.after.frozen != TQ7INT_MAX ? c.after.frozen : c.after.next, guidance.GetNextTurnSegmentIndex());
     EXPECT_EQ(std::vector<int32>{103}, observer.Kinds());
   }
 }

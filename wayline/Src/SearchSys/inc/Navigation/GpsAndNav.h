@@ -383,10 +383,11 @@ class tq7GpsAndNav : public tq7Alloc {
   // The look-ahead target of a speed in km/h.
   static float LookAheadTarget(float kmh);
 
-  // The fields the routing engine reads and writes.
+  // The fields the routing engine reads and writes (it also keeps the
+  // next-turn, following-turn and frozen-turn segment indexes of the
+  // progress block in step when it drops passed segments).
   uint8 bFollowsRoute = 0;
   int32 nCurrentLink = TQ7INT_MAX;  // index in the path link array
-  int32 arrNextSegments[3] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
   int32 nNextTurnLink = TQ7INT_MAX;  // path link of the next turn
   uint32 nTotalDist = 0;
   uint32 nTotalTime = 0;

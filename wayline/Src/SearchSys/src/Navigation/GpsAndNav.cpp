@@ -163,7 +163,6 @@ void tq7GpsAndNav::RestartProgressTimer() {
 
 void tq7GpsAndNav::Reset(bool full, bool keepPosition) {
   nCurrentLink = TQ7INT_MAX;
-  for (int32& s : arrNextSegments) s = TQ7INT_MAX;
   nNextTurnLink = TQ7INT_MAX;
   if (!full) {
     ResetProgress(false);

@@ -213,8 +213,6 @@ bool tq7GpsAndNav::FillNavInfo() {
   if (next != TQ7INT_MAX) {
     nCurrentLink = nearest;
     nNextTurnLink = g.nNextTurnPathLink;
-    arrNextSegments[0] = next;
-    arrNextSegments[1] = g.bNoFollowingTurn ? TQ7INT_MAX : g.nNextNextTurnSegID;
   }
   FinishNavInfo(onRoute);
   // Whether the route event comes before the next turn.

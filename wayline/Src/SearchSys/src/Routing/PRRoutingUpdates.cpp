@@ -67,10 +67,10 @@ void CRoutingEngine::DropPassedSegments(int32 n) {
   const uint32 start = m_ArrPathLinks.size() - 1;
   const vec2i p = StartLinkLocalPoint(m_ArrPathLinks[start]);
   const uint32 segments = m_ArrPathSegments.size();
-  // segment 1 already reached: its position is compared with the start
-  // link's point as the record holds it (local until the route drawing
-  // converts it)
-  if (n == 0 && segments >= 2 && m_ArrPathSegments[1].m_ptLocalPos == m_ArrPathLinks[start].m_ptLinkFirstPoint) n = 1;
+  // Segment 1 already reached: its position (local units) lies at the start
+  // link's first point, taken in local units whichever frame the record
+  // holds (the route drawing converts it to map units).
+  if (n == 0 && segments >= 2 && m_ArrPathSegments[1].m_ptLocalPos == p) n = 1;
   // Segment 0 is rebuilt below: at least one segment stays.
   if (n > int32(segments) - 1) n = int32(segments) - 1;
   if (n >= 1) {
@@ -80,11 +80,17 @@ void CRoutingEngine::DropPassedSegments(int32 n) {
     }
     for (uint32 i = uint32(n); i < segments; ++i) m_ArrPathSegments[i].m_nNextWpSeg -= n;
     for (int32 i = 0; i < n; ++i) m_ArrPathSegments.pop_front();
+    // Guidance's own indexes of the next turn, of the turn after it and of
+    // a frozen next turn name the same segments as before: the next fill
+    // compares the next turn it finds with the stored one to tell a passed
+    // turn (and announce the following one afresh). An index not set
+    // (TQ7INT_MAX, or -1 for no following turn) stays as it is.
     if (m_pGpsAndNav) {
-      for (int32& s : m_pGpsAndNav->arrNextSegments) {
-        if (s == TQ7INT_MAX) continue;
-        s -= n;
-        if (s < 1) s = 1;
+      CGPSInfo& g = m_pGpsAndNav->GetProgress();
+      for (int32* s : {&g.nNextTurnSegID, &g.nNextNextTurnSegID, &g.nFrozenNextTurnSegID}) {
+        if (*s == TQ7INT_MAX || *s < 0) continue;
+        *s -= n;
+        if (*s < 1) *s = 1;
       }
     }
   }
