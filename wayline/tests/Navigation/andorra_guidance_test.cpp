@@ -267,6 +267,89 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     facade->SetNavigationActive(true);
   }
 
+  // The routing engine's route through the points (start first), computed
+  // without guidance.
+  void ComputeRoute(const std::vector<vec2i>& points) {
+    CSSWaypoints* list = routing->GetWaypoints();
+    ASSERT_TRUE(list->DeleteAllWaypoints());
+    routing->ResetRoute(true, false);
+    for (const vec2i& p : points) {
+      CBaseWaypoint w;
+      w.SetPosition(p);
+      ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
+    }
+    ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
+    while (routing->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
+  }
+  // The path links of the road link where the first leg ends and the
+  // second begins (arrival: the first leg's, the second's is arrival - 1)
+  // and the waypoint's point on it, where the second leg starts; false
+  // when the waypoint does not lie inside a road link driven through.
+  bool WaypointStreet(int32& arrival, vec2i& point) const {
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    CPathSegmentArray& segments = routing->GetPathSegmentArray();
+    arrival = -1;
+    for (uint32 k = 1; k < segments.size(); ++k)
+      if (segments[k].m_nTurnID == eTurnStart) {
+        arrival = segments[k].m_nLinkArrayID + 1;
+        point = routing->GetMapReader()->ToMap(segments[k].m_ptLocalPos);
+      }
+    if (arrival < 1 || arrival >= int32(links.size())) return false;
+    const TLinkPathData &a = links[uint32(arrival)], &b = links[uint32(arrival - 1)];
+    return a.m_nLinkOffset == b.m_nLinkOffset && a.m_nTileID == b.m_nTileID && a.m_nWayPointNum != TQ7SHORT_MAX &&
+           a.m_nWayPointNum == b.m_nWayPointNum;
+  }
+  // A drive along the route from the start through that waypoint: the
+  // route's records, the first leg's last one up to the waypoint's point
+  // and the next on from it. `firstPart`: metres of the first leg on the
+  // waypoint's road link.
+  std::vector<andorra_drive::Fix> DriveThrough(const vec2i& start, int32 arrival, const vec2i& point,
+                                               double* firstPart = nullptr) const {
+    const std::vector<Leg> legs = RouteLegs();
+    const size_t arrivalLeg = legs.size() - 1 - size_t(arrival);
+    std::vector<std::pair<int32_t, int32_t>> line;
+    for (size_t k = 0; k < legs.size(); ++k) {
+      std::vector<std::pair<int32_t, int32_t>> p = legs[k].Points();
+      if (k == arrivalLeg) {
+        std::reverse(p.begin(), p.end());
+        p = FromNearest(p, point);
+        std::reverse(p.begin(), p.end());
+        if (firstPart) *firstPart = Metres(p);
+      } else if (k == arrivalLeg + 1) {
+        p = FromNearest(p, point);
+      }
+      Append(line, p);
+    }
+    return andorra_drive::Resample(FromNearest(line, start), 10.0);
+  }
+  // Metres along a line.
+  static double Metres(const std::vector<std::pair<int32_t, int32_t>>& line) {
+    double m = 0;
+    for (size_t k = 1; k < line.size(); ++k)
+      m += andorra_drive::SegmentMetres(vec2d(line[k - 1].first, line[k - 1].second), line[k], line[k], nullptr);
+    return m;
+  }
+  // Guidance to the waypoints from the first fix on (the route is computed
+  // from the position).
+  void GuideTo(const std::vector<vec2i>& waypoints) {
+    CSSWaypoints* list = routing->GetWaypoints();
+    ASSERT_TRUE(list->DeleteAllWaypoints());
+    routing->ResetRoute(true, false);
+    for (const vec2i& p : waypoints) {
+      CBaseWaypoint w;
+      w.SetPosition(p);
+      ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
+    }
+    host.computeWith = routing;
+    facade->SetRoutingObj(routing);
+    facade->SetNavigationActive(true);
+  }
+  static size_t Played(const wayline_test::SoundIdRecorder& prompt, uint16 id) {
+    return size_t(std::count_if(prompt.played.begin(), prompt.played.end(),
+                                [id](const auto& p) { return p.ids == std::vector<uint16>{id}; }));
+  }
+
   // What guidance made of one fix.
   struct FixSeen {
     int32 state = 0, pathLink = TQ7INT_MAX;
@@ -732,23 +815,10 @@ TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
 // never asks for another route.
 TEST_P(AndorraGuidanceTest, AWaypointInTheMiddleOfAStreetDividesItBetweenTheLegs) {
   const vec2i start = MapUnits(1.5218, 42.5063), destination = MapUnits(1.5805, 42.5343);
-  CSSWaypoints* list = routing->GetWaypoints();
-  auto compute = [&](const std::vector<vec2i>& points) {
-    ASSERT_TRUE(list->DeleteAllWaypoints());
-    routing->ResetRoute(true, false);
-    for (const vec2i& p : points) {
-      CBaseWaypoint w;
-      w.SetPosition(p);
-      ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
-    }
-    ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
-    while (routing->HasThread()) tq7PThread::Sleep(1);
-    ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
-  };
   // The waypoint: half way along a street of 250 m or more in the route's
   // middle third.
-  ASSERT_NO_FATAL_FAILURE(compute({start, destination}));
-  std::vector<Leg> legs = RouteLegs();
+  ASSERT_NO_FATAL_FAILURE(ComputeRoute({start, destination}));
+  const std::vector<Leg> legs = RouteLegs();
   ASSERT_GT(legs.size(), 10u);
   std::vector<std::pair<int32_t, int32_t>> streetPoints;
   for (size_t k = legs.size() / 3; k < 2 * legs.size() / 3 && streetPoints.empty(); ++k)
@@ -758,57 +828,17 @@ TEST_P(AndorraGuidanceTest, AWaypointInTheMiddleOfAStreetDividesItBetweenTheLegs
   ASSERT_FALSE(streetPoints.empty()) << "a long street on the route";
   // Metres along a line from the foot of p to its end.
   auto toEnd = [](const std::vector<std::pair<int32_t, int32_t>>& line, const vec2d& p) {
-    const std::vector<std::pair<int32_t, int32_t>> rest =
-        FromNearest(line, vec2i(int32(std::lround(p.x)), int32(std::lround(p.y))));
-    double m = 0;
-    for (size_t k = 1; k < rest.size(); ++k)
-      m += andorra_drive::SegmentMetres(vec2d(rest[k - 1].first, rest[k - 1].second), rest[k], rest[k], nullptr);
-    return m;
+    return Metres(FromNearest(line, vec2i(int32(std::lround(p.x)), int32(std::lround(p.y)))));
   };
-  const double streetLength = toEnd(streetPoints, vec2d(streetPoints[0].first, streetPoints[0].second));
-  const std::vector<andorra_drive::Fix> along = andorra_drive::Resample(streetPoints, streetLength / 2);
+  const std::vector<andorra_drive::Fix> along = andorra_drive::Resample(streetPoints, Metres(streetPoints) / 2);
   ASSERT_GE(along.size(), 2u);
   const vec2i via(int32(std::lround(along[1].x)), int32(std::lround(along[1].y)));
-  ASSERT_NO_FATAL_FAILURE(compute({start, via, destination}));
-
-  // The path links of the street where the first leg ends and the second
-  // begins, and the waypoint's point on it (where the second leg starts).
-  auto street = [&](int32& arrival, vec2i& point) {
-    CPathLinkArray& links = routing->GetPathLinkArray();
-    CPathSegmentArray& segments = routing->GetPathSegmentArray();
-    arrival = -1;
-    for (uint32 k = 1; k < segments.size(); ++k)
-      if (segments[k].m_nTurnID == eTurnStart) {
-        arrival = segments[k].m_nLinkArrayID + 1;
-        point = routing->GetMapReader()->ToMap(segments[k].m_ptLocalPos);
-      }
-    if (arrival < 1 || arrival >= int32(links.size())) return false;
-    const TLinkPathData &a = links[uint32(arrival)], &b = links[uint32(arrival - 1)];
-    return a.m_nLinkOffset == b.m_nLinkOffset && a.m_nTileID == b.m_nTileID && a.m_nWayPointNum != TQ7SHORT_MAX &&
-           a.m_nWayPointNum == b.m_nWayPointNum;
-  };
+  ASSERT_NO_FATAL_FAILURE(ComputeRoute({start, via, destination}));
   int32 arrival = -1;
   vec2i point;
-  ASSERT_TRUE(street(arrival, point)) << "the waypoint lies inside a street driven through";
-  // The drive: the route's records up to the waypoint's point on the
-  // street, on from it, and 200 m on.
-  legs = RouteLegs();
-  ASSERT_FALSE(legs.empty());
-  const size_t arrivalLeg = legs.size() - 1 - size_t(arrival);
-  std::vector<std::pair<int32_t, int32_t>> line;
-  for (size_t k = 0; k < legs.size(); ++k) {
-    std::vector<std::pair<int32_t, int32_t>> p = legs[k].Points();
-    if (k == arrivalLeg) {
-      std::reverse(p.begin(), p.end());
-      p = FromNearest(p, point);
-      std::reverse(p.begin(), p.end());
-    } else if (k == arrivalLeg + 1) {
-      p = FromNearest(p, point);
-    }
-    Append(line, p);
-  }
-  line = FromNearest(line, start);
-  std::vector<andorra_drive::Fix> track = andorra_drive::Resample(line, 10.0);
+  ASSERT_TRUE(WaypointStreet(arrival, point)) << "the waypoint lies inside a street driven through";
+  // The drive through the waypoint and 200 m on.
+  std::vector<andorra_drive::Fix> track = DriveThrough(start, arrival, point);
   auto apart = [&](const andorra_drive::Fix& f) {
     const double e = (f.x - point.x) * MetresPerUnitEast(f.y), n = (f.y - point.y) * kMetresPerUnitNorth;
     return std::sqrt(e * e + n * n);
@@ -820,17 +850,6 @@ TEST_P(AndorraGuidanceTest, AWaypointInTheMiddleOfAStreetDividesItBetweenTheLegs
   ASSERT_LT(at + 20, track.size());
   track.resize(at + 20);
 
-  // Guided from the first fix through the waypoint to the destination.
-  ASSERT_TRUE(list->DeleteAllWaypoints());
-  routing->ResetRoute(true, false);
-  for (const vec2i& p : {via, destination}) {
-    CBaseWaypoint w;
-    w.SetPosition(p);
-    ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
-  }
-  host.computeWith = routing;
-  facade->SetRoutingObj(routing);
-  facade->SetNavigationActive(true);
   // The street's points inside it, before and past the waypoint's point,
   // and how many of them the route chains the smoother gathered hold (the
   // overlay's camera units are map units x 32).
@@ -851,6 +870,9 @@ TEST_P(AndorraGuidanceTest, AWaypointInTheMiddleOfAStreetDividesItBetweenTheLegs
     }
     return n;
   };
+
+  // Guided from the first fix through the waypoint to the destination.
+  ASSERT_NO_FATAL_FAILURE(GuideTo({via, destination}));
   std::vector<size_t> chainsPast, chainsBefore;
   std::vector<int32> remaining;
   size_t reachedAt = SIZE_MAX;
@@ -859,13 +881,12 @@ TEST_P(AndorraGuidanceTest, AWaypointInTheMiddleOfAStreetDividesItBetweenTheLegs
   for (size_t k = 0; k < track.size(); ++k) {
     Drive({track[k]});
     if (k == 0) {
-      ASSERT_TRUE(street(guided, guidedPoint)) << "guidance's route divides the same street";
+      ASSERT_TRUE(WaypointStreet(guided, guidedPoint)) << "guidance's route divides the same street";
     }
     remaining.push_back(facade->GetEngine()->GetProgress().nLinkRemaining);
     chainsPast.push_back(inChains(pointsPast));
     chainsBefore.push_back(inChains(pointsBefore));
-    if (reachedAt == SIZE_MAX && !prompt.played.empty() && prompt.played.back().ids == std::vector<uint16>{5})
-      reachedAt = k;
+    if (reachedAt == SIZE_MAX && Played(prompt, 5) > 0) reachedAt = k;
   }
   ASSERT_EQ(1u, host.computes.size()) << "the route from the first fix, no other";
   EXPECT_EQ(point, guidedPoint);
@@ -885,7 +906,7 @@ TEST_P(AndorraGuidanceTest, AWaypointInTheMiddleOfAStreetDividesItBetweenTheLegs
       ++before;
       EXPECT_EQ(guided, link) << "before the waypoint, the first leg";
       EXPECT_EQ(0u, chainsPast[k]) << "the street past the point is not the first leg's";
-      const double toPoint = toEnd(streetPoints, vec2d(track[k].x, track[k].y)) - toEnd(pastPoint, vec2d(point.x, point.y));
+      const double toPoint = toEnd(streetPoints, vec2d(track[k].x, track[k].y)) - Metres(pastPoint);
       EXPECT_NEAR(toPoint, remaining[k], 5.0) << "the metres left to the waypoint along the street";
     } else if (k > at && metres > 3.0) {
       ++after;
@@ -898,9 +919,52 @@ TEST_P(AndorraGuidanceTest, AWaypointInTheMiddleOfAStreetDividesItBetweenTheLegs
   EXPECT_GE(before, 5u);
   EXPECT_GE(after, 5u);
   for (size_t k = 5; k < fixes.size(); ++k) EXPECT_EQ(7, fixes[k].state) << "fix " << k;
-  EXPECT_EQ(1, std::count_if(prompt.played.begin(), prompt.played.end(),
-                             [](const auto& p) { return p.ids == std::vector<uint16>{5}; }));
-  EXPECT_EQ(1, list->GetCount()) << "the destination left";
+  EXPECT_EQ(1u, Played(prompt, 5));
+  EXPECT_EQ(1, routing->GetWaypoints()->GetCount()) << "the destination left";
+}
+
+// A waypoint a few metres into the street it lies on: guidance reaches it
+// (under 20 m ahead along the route) while the fixes are still matched to
+// the road before that street, and goes on from the waypoint. The waypoint
+// is reached once, the second leg is guided (its kilometres to the
+// destination counted), and guidance stays on: the first leg's arrival is
+// not left ahead to be reached again as the destination.
+TEST_P(AndorraGuidanceTest, AWaypointReachedBeforeItsStreetIsPassedOnce) {
+  const vec2i start = MapUnits(1.5218, 42.5063), via = MapUnits(1.5500, 42.5100),
+              destination = MapUnits(1.5805, 42.5343);
+  ASSERT_NO_FATAL_FAILURE(ComputeRoute({start, via, destination}));
+  int32 arrival = -1;
+  vec2i point;
+  ASSERT_TRUE(WaypointStreet(arrival, point)) << "the waypoint lies inside a street driven through";
+  double firstPart = 0;
+  std::vector<andorra_drive::Fix> track = DriveThrough(start, arrival, point, &firstPart);
+  ASSERT_LT(firstPart, 20.0) << "the first leg's part of the street is short";
+  // The fix at the waypoint's point (the second leg comes back by it
+  // later), and 300 m on.
+  auto apart = [&](const andorra_drive::Fix& f) {
+    const double e = (f.x - point.x) * MetresPerUnitEast(f.y), n = (f.y - point.y) * kMetresPerUnitNorth;
+    return std::sqrt(e * e + n * n);
+  };
+  size_t at = 0;
+  while (at < track.size() && apart(track[at]) > 6.0) ++at;
+  ASSERT_LT(at + 30, track.size());
+  track.resize(at + 30);
+
+  ASSERT_NO_FATAL_FAILURE(GuideTo({via, destination}));
+  size_t reachedAt = SIZE_MAX;
+  for (size_t k = 0; k < track.size(); ++k) {
+    Drive({track[k]});
+    if (reachedAt == SIZE_MAX && Played(prompt, 5) > 0) reachedAt = k;
+  }
+  ASSERT_NE(SIZE_MAX, reachedAt) << "the waypoint reached";
+  EXPECT_GT(double(at - reachedAt) * 10.0, firstPart) << "reached before its street";
+  EXPECT_EQ(1u, Played(prompt, 5));
+  EXPECT_EQ(0u, Played(prompt, 6)) << "the destination is kilometres away";
+  EXPECT_TRUE(facade->GetEngine()->IsNavigationActive());
+  EXPECT_EQ(1, routing->GetWaypoints()->GetCount()) << "the destination left";
+  EXPECT_GT(facade->GetEngine()->GetNavInfo().nDistToDestination, 3000u);
+  for (size_t k = 5; k < fixes.size(); ++k) EXPECT_EQ(7, fixes[k].state) << "fix " << k;
+  EXPECT_EQ(1u, host.computes.size());
 }
 
 // No turning back on a one-way street: fixes matched well to one raise the
