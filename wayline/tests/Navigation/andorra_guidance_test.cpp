@@ -31,6 +31,7 @@
 #include "Routing/routing_fixture.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "andorra_drive.h"
 #include "platform_fixture.h"
@@ -269,6 +270,89 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     host.computeWith = routing;
     facade->SetRoutingObj(routing);
     facade->SetNavigationActive(true);
+  }
+
+  // The routing engine's route through the points (start first), computed
+  // without guidance.
+  void ComputeRoute(const std::vector<vec2i>& points) {
+    CSSWaypoints* list = routing->GetWaypoints();
+    ASSERT_TRUE(list->DeleteAllWaypoints());
+    routing->ResetRoute(true, false);
+    for (const vec2i& p : points) {
+      CBaseWaypoint w;
+      w.SetPosition(p);
+      ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
+    }
+    ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
+    while (routing->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
+  }
+  // The path links of the road link where the first leg ends and the
+  // second begins (arrival: the first leg's, the second's is arrival - 1)
+  // and the waypoint's point on it, where the second leg starts; false
+  // when the waypoint does not lie inside a road link driven through.
+  bool WaypointStreet(int32& arrival, vec2i& point) const {
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    CPathSegmentArray& segments = routing->GetPathSegmentArray();
+    arrival = -1;
+    for (uint32 k = 1; k < segments.size(); ++k)
+      if (segments[k].m_nTurnID == eTurnStart) {
+        arrival = segments[k].m_nLinkArrayID + 1;
+        point = routing->GetMapReader()->ToMap(segments[k].m_ptLocalPos);
+      }
+    if (arrival < 1 || arrival >= int32(links.size())) return false;
+    const TLinkPathData &a = links[uint32(arrival)], &b = links[uint32(arrival - 1)];
+    return a.m_nLinkOffset == b.m_nLinkOffset && a.m_nTileID == b.m_nTileID && a.m_nWayPointNum != TQ7SHORT_MAX &&
+           a.m_nWayPointNum == b.m_nWayPointNum;
+  }
+  // A drive along the route from the start through that waypoint: the
+  // route's records, the first leg's last one up to the waypoint's point
+  // and the next on from it. `firstPart`: metres of the first leg on the
+  // waypoint's road link.
+  std::vector<andorra_drive::Fix> DriveThrough(const vec2i& start, int32 arrival, const vec2i& point,
+                                               double* firstPart = nullptr) const {
+    const std::vector<Leg> legs = RouteLegs();
+    const size_t arrivalLeg = legs.size() - 1 - size_t(arrival);
+    std::vector<std::pair<int32_t, int32_t>> line;
+    for (size_t k = 0; k < legs.size(); ++k) {
+      std::vector<std::pair<int32_t, int32_t>> p = legs[k].Points();
+      if (k == arrivalLeg) {
+        std::reverse(p.begin(), p.end());
+        p = FromNearest(p, point);
+        std::reverse(p.begin(), p.end());
+        if (firstPart) *firstPart = Metres(p);
+      } else if (k == arrivalLeg + 1) {
+        p = FromNearest(p, point);
+      }
+      Append(line, p);
+    }
+    return andorra_drive::Resample(FromNearest(line, start), 10.0);
+  }
+  // Metres along a line.
+  static double Metres(const std::vector<std::pair<int32_t, int32_t>>& line) {
+    double m = 0;
+    for (size_t k = 1; k < line.size(); ++k)
+      m += andorra_drive::SegmentMetres(vec2d(line[k - 1].first, line[k - 1].second), line[k], line[k], nullptr);
+    return m;
+  }
+  // Guidance to the waypoints from the first fix on (the route is computed
+  // from the position).
+  void GuideTo(const std::vector<vec2i>& waypoints) {
+    CSSWaypoints* list = routing->GetWaypoints();
+    ASSERT_TRUE(list->DeleteAllWaypoints());
+    routing->ResetRoute(true, false);
+    for (const vec2i& p : waypoints) {
+      CBaseWaypoint w;
+      w.SetPosition(p);
+      ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
+    }
+    host.computeWith = routing;
+    facade->SetRoutingObj(routing);
+    facade->SetNavigationActive(true);
+  }
+  static size_t Played(const wayline_test::SoundIdRecorder& prompt, uint16 id) {
+    return size_t(std::count_if(prompt.played.begin(), prompt.played.end(),
+                                [id](const auto& p) { return p.ids == std::vector<uint16>{id}; }));
   }
 
   // What guidance made of one fix.
@@ -754,6 +838,170 @@ TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
   EXPECT_NEAR(seconds / 60, theirs, 0.15 * theirs);
 }
 #endif
+
+// A waypoint in the middle of a long street that the route drives through:
+// the street is one road link on two path links, the first leg arriving at
+// the waypoint's point, the second leaving from it. Each leg's path link
+// holds its own part of the street: the fixes on the street before the
+// point (until it is reached, 20 m ahead of it) are matched to the first
+// leg's, counting down the metres to the point, and the route geometry
+// gathered around them ends at the point; the fixes past it are matched to
+// the second leg's, counting down the metres to the street's end, on
+// geometry that starts at the point. Guidance reaches the waypoint once and
+// never asks for another route.
+TEST_P(AndorraGuidanceTest, AWaypointInTheMiddleOfAStreetDividesItBetweenTheLegs) {
+  const vec2i start = MapUnits(1.5218, 42.5063), destination = MapUnits(1.5805, 42.5343);
+  // The waypoint: half way along a street of 250 m or more in the route's
+  // middle third.
+  ASSERT_NO_FATAL_FAILURE(ComputeRoute({start, destination}));
+  const std::vector<Leg> legs = RouteLegs();
+  ASSERT_GT(legs.size(), 10u);
+  std::vector<std::pair<int32_t, int32_t>> streetPoints;
+  for (size_t k = legs.size() / 3; k < 2 * legs.size() / 3 && streetPoints.empty(); ++k)
+    if (legs[k].record->length >= 250 && legs[k].record->points.size() >= 3 &&
+        std::count_if(legs.begin(), legs.end(), [&](const Leg& l) { return l.record == legs[k].record; }) == 1)
+      streetPoints = legs[k].Points();
+  ASSERT_FALSE(streetPoints.empty()) << "a long street on the route";
+  // Metres along a line from the foot of p to its end.
+  auto toEnd = [](const std::vector<std::pair<int32_t, int32_t>>& line, const vec2d& p) {
+    return Metres(FromNearest(line, vec2i(int32(std::lround(p.x)), int32(std::lround(p.y)))));
+  };
+  const std::vector<andorra_drive::Fix> along = andorra_drive::Resample(streetPoints, Metres(streetPoints) / 2);
+  ASSERT_GE(along.size(), 2u);
+  const vec2i via(int32(std::lround(along[1].x)), int32(std::lround(along[1].y)));
+  ASSERT_NO_FATAL_FAILURE(ComputeRoute({start, via, destination}));
+  int32 arrival = -1;
+  vec2i point;
+  ASSERT_TRUE(WaypointStreet(arrival, point)) << "the waypoint lies inside a street driven through";
+  // The drive through the waypoint and 200 m on.
+  std::vector<andorra_drive::Fix> track = DriveThrough(start, arrival, point);
+  auto apart = [&](const andorra_drive::Fix& f) {
+    const double e = (f.x - point.x) * MetresPerUnitEast(f.y), n = (f.y - point.y) * kMetresPerUnitNorth;
+    return std::sqrt(e * e + n * n);
+  };
+  size_t at = 0;  // the fix at the waypoint's point
+  for (size_t k = 0; k < track.size(); ++k)
+    if (apart(track[k]) < apart(track[at])) at = k;
+  ASSERT_LT(apart(track[at]), 6.0);
+  ASSERT_LT(at + 20, track.size());
+  track.resize(at + 20);
+
+  // The street's points inside it, before and past the waypoint's point,
+  // and how many of them the route chains the smoother gathered hold (the
+  // overlay's camera units are map units x 32).
+  const std::vector<std::pair<int32_t, int32_t>> pastPoint = FromNearest(streetPoints, point);
+  std::set<std::pair<int32_t, int32_t>> pointsPast(pastPoint.begin() + 1, pastPoint.end() - 1), pointsBefore;
+  for (size_t k = 1; k + 1 < streetPoints.size(); ++k)
+    if (!pointsPast.count(streetPoints[k])) pointsBefore.insert(streetPoints[k]);
+  ASSERT_FALSE(pointsPast.empty());
+  ASSERT_FALSE(pointsBefore.empty());
+  auto inChains = [&](const std::set<std::pair<int32_t, int32_t>>& part) {
+    CSmoother* smoother = facade->GetSmoother();
+    size_t n = 0;
+    for (uint32 c = 0; c < smoother->GetChainCount(ISmootherVisualInfo::eRouteChains); ++c) {
+      ISmootherVisualInfo::TBuffPoints pts;
+      if (!smoother->GetChainPts(ISmootherVisualInfo::eRouteChains, c, &pts)) continue;
+      for (uint32 i = 0; i < pts.count; ++i)
+        n += part.count({int32_t(std::lround(pts.points[i].x / 32.0)), int32_t(std::lround(pts.points[i].y / 32.0))});
+    }
+    return n;
+  };
+
+  // Guided from the first fix through the waypoint to the destination.
+  ASSERT_NO_FATAL_FAILURE(GuideTo({via, destination}));
+  std::vector<size_t> chainsPast, chainsBefore;
+  std::vector<int32> remaining;
+  size_t reachedAt = SIZE_MAX;
+  int32 guided = -1;
+  vec2i guidedPoint;
+  for (size_t k = 0; k < track.size(); ++k) {
+    Drive({track[k]});
+    if (k == 0) {
+      ASSERT_TRUE(WaypointStreet(guided, guidedPoint)) << "guidance's route divides the same street";
+    }
+    remaining.push_back(facade->GetEngine()->GetProgress().nLinkRemaining);
+    chainsPast.push_back(inChains(pointsPast));
+    chainsBefore.push_back(inChains(pointsBefore));
+    if (reachedAt == SIZE_MAX && Played(prompt, 5) > 0) reachedAt = k;
+  }
+  ASSERT_EQ(1u, host.computes.size()) << "the route from the first fix, no other";
+  EXPECT_EQ(point, guidedPoint);
+  ASSERT_NE(SIZE_MAX, reachedAt) << "the waypoint reached";
+  EXPECT_LE(reachedAt, at);
+  EXPECT_LT(apart(track[reachedAt]), 20.0);
+
+  // The street's fixes: those matched to its two path links. The route
+  // chains end at the waypoint's point before it, and start there past it.
+  size_t before = 0, after = 0;
+  for (size_t k = 0; k < track.size(); ++k) {
+    const int32 link = fixes[k].pathLink;
+    if (link != guided && link != guided - 1) continue;
+    const double metres = apart(track[k]);
+    SCOPED_TRACE(testing::Message() << "fix " << k << ", " << metres << " m from the waypoint, fix " << at << " there");
+    if (k < reachedAt) {
+      ++before;
+      EXPECT_EQ(guided, link) << "before the waypoint, the first leg";
+      EXPECT_EQ(0u, chainsPast[k]) << "the street past the point is not the first leg's";
+      const double toPoint = toEnd(streetPoints, vec2d(track[k].x, track[k].y)) - Metres(pastPoint);
+      EXPECT_NEAR(toPoint, remaining[k], 5.0) << "the metres left to the waypoint along the street";
+    } else if (k > at && metres > 3.0) {
+      ++after;
+      EXPECT_EQ(guided - 1, link) << "past the waypoint, the second leg";
+      EXPECT_EQ(0u, chainsBefore[k]) << "the street before the point is not the second leg's";
+      EXPECT_GT(chainsPast[k], 0u);
+      EXPECT_NEAR(toEnd(pastPoint, vec2d(track[k].x, track[k].y)), remaining[k], 5.0) << "the metres left on it";
+    }
+  }
+  EXPECT_GE(before, 5u);
+  EXPECT_GE(after, 5u);
+  for (size_t k = 5; k < fixes.size(); ++k) EXPECT_EQ(7, fixes[k].state) << "fix " << k;
+  EXPECT_EQ(1u, Played(prompt, 5));
+  EXPECT_EQ(1, routing->GetWaypoints()->GetCount()) << "the destination left";
+}
+
+// A waypoint a few metres into the street it lies on: guidance reaches it
+// (under 20 m ahead along the route) while the fixes are still matched to
+// the road before that street, and goes on from the waypoint. The waypoint
+// is reached once, the second leg is guided (its kilometres to the
+// destination counted), and guidance stays on: the first leg's arrival is
+// not left ahead to be reached again as the destination.
+TEST_P(AndorraGuidanceTest, AWaypointReachedBeforeItsStreetIsPassedOnce) {
+  const vec2i start = MapUnits(1.5218, 42.5063), via = MapUnits(1.5500, 42.5100),
+              destination = MapUnits(1.5805, 42.5343);
+  ASSERT_NO_FATAL_FAILURE(ComputeRoute({start, via, destination}));
+  int32 arrival = -1;
+  vec2i point;
+  ASSERT_TRUE(WaypointStreet(arrival, point)) << "the waypoint lies inside a street driven through";
+  double firstPart = 0;
+  std::vector<andorra_drive::Fix> track = DriveThrough(start, arrival, point, &firstPart);
+  ASSERT_LT(firstPart, 20.0) << "the first leg's part of the street is short";
+  // The fix at the waypoint's point (the second leg comes back by it
+  // later), and 300 m on.
+  auto apart = [&](const andorra_drive::Fix& f) {
+    const double e = (f.x - point.x) * MetresPerUnitEast(f.y), n = (f.y - point.y) * kMetresPerUnitNorth;
+    return std::sqrt(e * e + n * n);
+  };
+  size_t at = 0;
+  while (at < track.size() && apart(track[at]) > 6.0) ++at;
+  ASSERT_LT(at + 30, track.size());
+  track.resize(at + 30);
+
+  ASSERT_NO_FATAL_FAILURE(GuideTo({via, destination}));
+  size_t reachedAt = SIZE_MAX;
+  for (size_t k = 0; k < track.size(); ++k) {
+    Drive({track[k]});
+    if (reachedAt == SIZE_MAX && Played(prompt, 5) > 0) reachedAt = k;
+  }
+  ASSERT_NE(SIZE_MAX, reachedAt) << "the waypoint reached";
+  EXPECT_GT(double(at - reachedAt) * 10.0, firstPart) << "reached before its street";
+  EXPECT_EQ(1u, Played(prompt, 5));
+  EXPECT_EQ(0u, Played(prompt, 6)) << "the destination is kilometres away";
+  EXPECT_TRUE(facade->GetEngine()->IsNavigationActive());
+  EXPECT_EQ(1, routing->GetWaypoints()->GetCount()) << "the destination left";
+  EXPECT_GT(facade->GetEngine()->GetNavInfo().nDistToDestination, 3000u);
+  for (size_t k = 5; k < fixes.size(); ++k) EXPECT_EQ(7, fixes[k].state) << "fix " << k;
+  EXPECT_EQ(1u, host.computes.size());
+}
 
 // No turning back on a one-way street: fixes matched well to one raise the
 // engine's U-turn flag, and fixes matched to a two-way street bring it back

@@ -298,78 +298,211 @@ TEST_F(RouteSplineProcessorTest, OverlayOfTheChainsAndTheSpline) {
 
 namespace {
 
-// A link is cut to the part of the route between the waypoint points
-// entered for its path link: a start point replaces the points before it
-// (not repeated when it is the next point), an end point closes the kept
-// points (not repeated either); a link left with under two points, marked
-// unused or naming segments it does not have is not used.
-TEST(RouteSplineClipTest, LinksAreCutAtTheirWaypoints) {
-  const int32 kNone = TWaypointRouteLink::kNone, kUnused = TWaypointRouteLink::kUnused;
+// A link is cut to the part of the route between the waypoint points the
+// routing engine reports for its path link (filled in at the first search
+// of a route): a start point replaces the points before it (not repeated
+// when it is the next point), an end point closes the kept points (not
+// repeated either); a link left with under two points or naming segments
+// it does not have is not used. The route: path link 3 at the start, 2
+// without a waypoint, 1 at waypoint B (its map link in the case's
+// direction), 0 at the destination C on another map link, or, for the
+// cuts on both sides, on the same map link as 1.
+class RouteSplineClipTest : public RouteSplineProcessorTest {
+ protected:
+  enum Layout { eBeforeB, eAfterB, eBetweenBAndC };
+  void Route(Layout layout) {
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    links.clear();
+    for (int i = 0; i < 4; ++i) {
+      TLinkPathData l;
+      l.m_nLinkOffset = 100 + i;
+      l.m_nTileID = 7;
+      links.push_back(l);
+    }
+    links[1].m_nWayPointNum = 1;
+    links[0].m_nWayPointNum = 2;
+    // Link 1 is driven against its points when the route reaches B on it.
+    if (layout == eBeforeB) links[1].m_nLinkFlags = ePathLinkAgainst;
+    if (layout == eBetweenBAndC) links[0].m_nLinkOffset = links[1].m_nLinkOffset;
+    routing->SetRouteAvailable(true);
+  }
+  void Waypoint(int32 index, const vec2i& matched, int32 segment) {
+    CSSWaypoints* list = routing->GetWaypoints();
+    while (list->GetCount() <= index) {
+      CBaseWaypoint w;
+      w.SetPosition(vec2i(1155000, 4815000));
+      ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), false));
+    }
+    TWayPoint* w = list->GetWaypoint(index);
+    w->m_nWaypointNum = uint16(index);
+    w->m_vMatchPos = matched;
+    w->m_nMatchSegment = segment;
+  }
+  bool Search(int32 previous = TQ7INT_MAX) {
+    CGPSInfo& g = progress();
+    g.nFreeMatchLinkID = 0;
+    // Its result does not matter here: the waypoint cuts are taken before
+    // any link geometry is read.
+    owned->FindNearestRoutesSegments(p, g, previous);
+    return true;
+  }
+  static TLinkAllData Points(const std::vector<vec2i>& points) {
+    TLinkAllData l;
+    for (const vec2i& q : points) l.arrPoints.push_back(q);
+    l.nNumPoints = int32(points.size());
+    return l;
+  }
+};
+
+TEST_F(RouteSplineClipTest, LinksAreCutAtTheirWaypoints) {
   const std::vector<vec2i> P = {vec2i(0, 0), vec2i(10, 0), vec2i(20, 0), vec2i(30, 0), vec2i(40, 0)};
   struct Case {
     const char* what;
-    bool entry;
-    vec2i start, end;
-    int32 s, e;
+    Layout layout;
+    vec2i b;  // where B (and C between) lie on the link, and their segments
+    int32 bs;
+    vec2i c;
+    int32 cs;
     bool used;
     std::vector<vec2i> points;
     int32 base;
   } cases[] = {
-      {"no entry", false, {}, {}, 0, 0, true, P, 0},
-      {"unused", true, {}, {}, kUnused, kNone, false, {}, 0},
-      {"neither segment", true, {}, {}, kNone, kNone, false, {}, 0},
-      {"ends at segment 2", true, {}, vec2i(25, 0), kNone, 2, true, {P[0], P[1], P[2], vec2i(25, 0)}, 0},
-      {"ends on point 2", true, {}, vec2i(20, 0), kNone, 2, true, {P[0], P[1], P[2]}, 0},
-      {"starts in segment 1", true, vec2i(15, 0), {}, 1, kNone, true, {vec2i(15, 0), P[2], P[3], P[4]}, 1},
-      {"starts on point 2", true, vec2i(20, 0), {}, 1, kNone, true, {vec2i(20, 0), P[3], P[4]}, 2},
-      {"between", true, vec2i(5, 0), vec2i(33, 0), 0, 3, true, {vec2i(5, 0), P[1], P[2], P[3], vec2i(33, 0)}, 0},
-      {"within one segment", true, vec2i(32, 0), vec2i(35, 0), 3, 3, true, {vec2i(32, 0), vec2i(35, 0)}, 3},
-      {"one point left", true, vec2i(30, 0), vec2i(30, 0), 2, 2, false, {}, 0},
-      {"start segment past the points", true, vec2i(50, 0), {}, 4, kNone, false, {}, 0},
-      {"end segment past the points", true, {}, vec2i(50, 0), kNone, 5, false, {}, 0},
+      {"ends at segment 2", eBeforeB, vec2i(25, 0), 2, {}, 0, true, {P[0], P[1], P[2], vec2i(25, 0)}, 0},
+      {"ends on point 2", eBeforeB, vec2i(20, 0), 2, {}, 0, true, {P[0], P[1], P[2]}, 0},
+      {"starts in segment 1", eAfterB, vec2i(15, 0), 1, {}, 0, true, {vec2i(15, 0), P[2], P[3], P[4]}, 1},
+      {"starts on point 2", eAfterB, vec2i(20, 0), 1, {}, 0, true, {vec2i(20, 0), P[3], P[4]}, 2},
+      {"between", eBetweenBAndC, vec2i(5, 0), 0, vec2i(33, 0), 3, true,
+       {vec2i(5, 0), P[1], P[2], P[3], vec2i(33, 0)}, 0},
+      {"within one segment", eBetweenBAndC, vec2i(32, 0), 3, vec2i(35, 0), 3, true, {vec2i(32, 0), vec2i(35, 0)}, 3},
+      {"one point left", eBetweenBAndC, vec2i(30, 0), 2, vec2i(30, 0), 2, false, {}, 0},
+      {"start segment past the points", eAfterB, vec2i(50, 0), 4, {}, 0, false, {}, 0},
+      {"end segment past the points", eBeforeB, vec2i(50, 0), 5, {}, 0, false, {}, 0},
   };
   for (const Case& c : cases) {
-    CRouteSplineProcessor proc;
-    if (c.entry) {
-      TWaypointRouteLink r;
-      r.start = c.start;
-      r.end = c.end;
-      r.startSegment = c.s;
-      r.endSegment = c.e;
-      proc.AddWaypointLink(3, r);
-      // The first entry for a path link holds.
-      TWaypointRouteLink other;
-      other.startSegment = kNone;
-      other.endSegment = 0;
-      proc.AddWaypointLink(3, other);
-    }
-    TLinkAllData link;
-    for (const vec2i& q : P) link.arrPoints.push_back(q);
-    link.nNumPoints = int32(P.size());
+    SCOPED_TRACE(c.what);
+    owned->Reset(true);
+    Route(c.layout);
+    Waypoint(0, vec2i(0, 0), 0);
+    Waypoint(1, c.b, c.bs);
+    Waypoint(2, c.c, c.cs);
+    ASSERT_TRUE(Search());
+    TLinkAllData link = Points(P);
     TWaypointRouteLink record;
-    EXPECT_EQ(c.used, proc.ClipAtWaypoint(3, link, record)) << c.what;
+    EXPECT_EQ(c.used, owned->ClipAtWaypoint(1, link, record));
     if (!c.used) continue;
-    ASSERT_EQ(int32(c.points.size()), link.nNumPoints) << c.what;
-    for (size_t i = 0; i < c.points.size(); ++i) EXPECT_EQ(c.points[i], link.arrPoints[uint32(i)]) << c.what << " " << i;
-    EXPECT_EQ(c.base, record.base) << c.what;
-    // Another path link keeps its points.
-    TLinkAllData untouched;
-    for (const vec2i& q : P) untouched.arrPoints.push_back(q);
-    untouched.nNumPoints = int32(P.size());
-    EXPECT_TRUE(proc.ClipAtWaypoint(4, untouched, record)) << c.what;
+    ASSERT_EQ(int32(c.points.size()), link.nNumPoints);
+    for (size_t i = 0; i < c.points.size(); ++i) EXPECT_EQ(c.points[i], link.arrPoints[uint32(i)]) << i;
+    EXPECT_EQ(c.base, record.base);
+    // The path link without a waypoint keeps its points.
+    TLinkAllData untouched = Points(P);
+    EXPECT_TRUE(owned->ClipAtWaypoint(2, untouched, record));
     EXPECT_EQ(int32(P.size()), untouched.nNumPoints);
-    // A full reset (a new route) forgets the entries; a table rebuild keeps them.
-    proc.Reset(false);
-    TLinkAllData again;
-    for (const vec2i& q : P) again.arrPoints.push_back(q);
-    again.nNumPoints = int32(P.size());
-    EXPECT_TRUE(proc.ClipAtWaypoint(3, again, record)) << c.what;
-    EXPECT_EQ(c.entry ? int32(c.points.size()) : int32(P.size()), again.nNumPoints) << c.what;
-    proc.Reset(true);
-    ASSERT_TRUE(again.arrPoints.assign(P.begin(), P.end()));
-    again.nNumPoints = int32(P.size());
-    EXPECT_TRUE(proc.ClipAtWaypoint(3, again, record)) << c.what;
-    EXPECT_EQ(int32(P.size()), again.nNumPoints) << c.what;
+    // The cuts are those of the route's first search: a waypoint moved
+    // afterwards changes nothing until a new route (full reset).
+    Waypoint(1, vec2i(1, 0), 0);
+    Waypoint(2, vec2i(39, 0), 3);
+    owned->Reset(false);
+    ASSERT_TRUE(Search());
+    EXPECT_FALSE(owned->HasState(CRouteSplineProcessor::eNoWaypointMap));
+    TLinkAllData again = Points(P);
+    EXPECT_TRUE(owned->ClipAtWaypoint(1, again, record));
+    EXPECT_EQ(int32(c.points.size()), again.nNumPoints);
+    owned->Reset(true);
+    again = Points(P);
+    EXPECT_TRUE(owned->ClipAtWaypoint(1, again, record));
+    EXPECT_EQ(int32(P.size()), again.nNumPoints) << "a new route has no cuts before its first search";
+  }
+}
+
+// Near the destination the search reaches path link 0. It is never cut:
+// its points run on past the destination (guidance sees the destination
+// passed only from a match beyond it), also when the road link before is
+// the same one, or when the path link before carries a waypoint on that
+// road link; that path link keeps its own part.
+TEST_F(RouteSplineClipTest, TheDestinationLinkKeepsAllItsPoints) {
+  const std::vector<vec2i> P = {vec2i(0, 0), vec2i(10, 0), vec2i(20, 0), vec2i(30, 0), vec2i(40, 0)};
+  const std::vector<vec2i> fromB = {vec2i(15, 0), P[2], P[3], P[4]};
+  enum { eOtherRoadLink, eSameRoadLink, eWaypointOnTheLinkBefore };
+  for (int layout : {eOtherRoadLink, eSameRoadLink, eWaypointOnTheLinkBefore}) {
+    SCOPED_TRACE(layout);
+    owned->Reset(true);
+    Route(eAfterB);
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    if (layout != eOtherRoadLink) links[0].m_nLinkOffset = links[1].m_nLinkOffset;
+    if (layout == eWaypointOnTheLinkBefore) {
+      links[0].m_nWayPointNum = TQ7SHORT_MAX;
+    } else {
+      links[1].m_nWayPointNum = TQ7SHORT_MAX;  // no waypoint before the destination
+    }
+    Waypoint(0, vec2i(0, 0), 0);
+    Waypoint(1, vec2i(15, 0), 1);
+    Waypoint(2, vec2i(25, 0), 2);
+    ASSERT_TRUE(Search(0));
+    EXPECT_TRUE(owned->HasState(CRouteSplineProcessor::eNoWaypointMap)) << "the first search of the route";
+    TLinkAllData link = Points(P);
+    TWaypointRouteLink record;
+    EXPECT_TRUE(owned->ClipAtWaypoint(0, link, record));
+    EXPECT_EQ(int32(P.size()), link.nNumPoints);
+    TLinkAllData before = Points(P);
+    EXPECT_TRUE(owned->ClipAtWaypoint(1, before, record));
+    const std::vector<vec2i> kept(before.arrPoints.begin(), before.arrPoints.begin() + before.nNumPoints);
+    EXPECT_EQ(layout == eWaypointOnTheLinkBefore ? fromB : P, kept) << "the path link before, from its waypoint on";
+  }
+}
+
+// A path link that the routing engine reports as driven whole (the road
+// link before is the same one and the next path link carries the same
+// waypoint) keeps its points.
+TEST_F(RouteSplineClipTest, ALinkDrivenWholeKeepsItsPoints) {
+  const std::vector<vec2i> P = {vec2i(0, 0), vec2i(10, 0), vec2i(20, 0), vec2i(30, 0), vec2i(40, 0)};
+  owned->Reset(true);
+  Route(eAfterB);
+  CPathLinkArray& links = routing->GetPathLinkArray();
+  links[2].m_nLinkOffset = links[1].m_nLinkOffset;
+  links[1].m_nWayPointNum = 2;
+  Waypoint(0, vec2i(0, 0), 0);
+  Waypoint(1, vec2i(0, 0), 0);
+  Waypoint(2, vec2i(25, 0), 2);
+  ASSERT_TRUE(Search(0));
+  TLinkAllData link = Points(P);
+  TWaypointRouteLink record;
+  EXPECT_TRUE(owned->ClipAtWaypoint(1, link, record));
+  EXPECT_EQ(int32(P.size()), link.nNumPoints);
+}
+
+// A road link driven on two path links in a row, the first leg ending at B
+// inside it and the second starting there: back from B (link 2 up to B,
+// link 1 back from B against its points) or through B (both against the
+// points). Each path link keeps its own part of the road link, that of the
+// second leg entered at the route's first search too, though the search
+// gathers no path link past the first leg's end.
+TEST_F(RouteSplineClipTest, ARoadLinkOnTwoPathLinksKeepsEachLegsPart) {
+  const std::vector<vec2i> P = {vec2i(0, 0), vec2i(10, 0), vec2i(20, 0), vec2i(30, 0), vec2i(40, 0)};
+  const std::vector<vec2i> upToB = {P[0], P[1], P[2], vec2i(25, 0)}, fromB = {vec2i(25, 0), P[3], P[4]};
+  struct Case {
+    const char* what;
+    bool firstAgainst;
+    std::vector<vec2i> first, second;  // the parts of path links 2 and 1
+  } cases[] = {{"back from B", false, upToB, upToB}, {"through B", true, fromB, upToB}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owned->Reset(true);
+    Route(eBeforeB);
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    links[2].m_nLinkOffset = links[1].m_nLinkOffset;
+    links[2].m_nWayPointNum = 1;
+    links[2].m_nLinkFlags = c.firstAgainst ? ePathLinkAgainst : 0;
+    Waypoint(0, vec2i(0, 0), 0);
+    Waypoint(1, vec2i(25, 0), 2);
+    Waypoint(2, vec2i(0, 0), 0);
+    ASSERT_TRUE(Search(2));
+    TWaypointRouteLink record;
+    TLinkAllData first = Points(P);
+    EXPECT_TRUE(owned->ClipAtWaypoint(2, first, record));
+    EXPECT_EQ(c.first, std::vector<vec2i>(first.arrPoints.begin(), first.arrPoints.begin() + first.nNumPoints));
+    TLinkAllData second = Points(P);
+    EXPECT_TRUE(owned->ClipAtWaypoint(1, second, record));
+    EXPECT_EQ(c.second, std::vector<vec2i>(second.arrPoints.begin(), second.arrPoints.begin() + second.nNumPoints));
   }
 }
 

@@ -620,7 +620,7 @@ bool RoadNetworkDouble::FindNearestLinksForNavigation(const vec2i& local, TLinkM
         c.nAdminArea = d.nAddressRecord == -1 ? -1 : int32(d.dwAdminRef);
         c.nAttributes = d.wLinkAttributes;
         c.nRouteStreetSegment = int16(s);
-        c.nShapeSeg = int16(dir == 0 ? s : segments - 1 - s);
+        c.nShapeSeg = int16(s);
         c.nRoadClass = d.nRoadType;
         c.nFlags = dir == 0 ? eMatchLinkOrder : 0;
         if (pathLink != TQ7INT_MAX && (dir == 1) == against) c.nFlags |= eMatchOnRouteForward;

@@ -32,8 +32,8 @@ struct TLinkMapMatchInfo {
   uint8 nByteA = 0;
   int32 nAdminArea = -1;
   uint16 nAttributes = 0;
-  int16 nShapeSeg = 0;            // counted along the route's part of the link
-  int16 nRouteStreetSegment = 0;  // in the link's own point order
+  int16 nShapeSeg = 0;            // in the link's own point order
+  int16 nRouteStreetSegment = 0;  // in the route's part of the link (its street)
   uint8 nByteB = 0;
   uint8 nRoadClass = 0;
   uint8 nFlags = 0;

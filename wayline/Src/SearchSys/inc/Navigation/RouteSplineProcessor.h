@@ -109,9 +109,6 @@ class CRouteSplineProcessor : public tq7Alloc {
   // points entered for path link k; false when the link is not used. A
   // path link without an entry keeps its points (record: the default).
   bool ClipAtWaypoint(uint32 pathLink, TLinkAllData& link, TWaypointRouteLink& record);
-  // Enters the waypoint data of a path link (the first entry for a key
-  // holds). The routing engine keeps none yet, so the map stays empty.
-  void AddWaypointLink(uint32 pathLink, const TWaypointRouteLink& record) { m_waypoints.insert({pathLink, record}); }
   bool PopulateBuffer(uint32 pathLink, const TLinkAllData& link);
 
   bool UpdateSpline(const TLinkMapMatchInfo& match);

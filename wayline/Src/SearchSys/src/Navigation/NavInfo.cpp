@@ -112,7 +112,7 @@ bool tq7GpsAndNav::FillNavInfo() {
     r.bLinkData = 1;
     // Position on the link, in the reader's metric frame.
     const CWGS84Utils* geo = m_pReader->GetWGS84();
-    const int32 matched = g.match.nRouteStreetSegment;
+    const int32 matched = g.match.nShapeSeg;
     vec2i pm = geo->MapUnitsToMetres(g.match.ptProjection);
     for (int32 i = 0; i + 1 < link->nNumPoints; ++i) {
       vec2i a = geo->MapUnitsToMetres(link->arrPoints[uint32(i)]);

@@ -291,9 +291,9 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
   CPathLinkArray& links = m_pRouting->GetPathLinkArray();
   int32 n = int32(links.size());
   if (previous != TQ7INT_MAX && previous >= 0 && previous + 3 <= n) n = previous + 3;
-  // No waypoint records are kept by the routing engine yet: the waypoint
-  // map stays empty unless entries were added.
-  if (m_waypoints.empty()) {
+  // The waypoint map is filled once per route, at the first search.
+  const bool fill = m_waypoints.empty();
+  if (fill) {
     m_nState |= eNoWaypointMap;
   } else {
     m_nState &= ~uint32(eNoWaypointMap);
@@ -309,13 +309,39 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
   };
   m_collected.clear();
   uint32 visited = 0;
+  const int32 kNone = TWaypointRouteLink::kNone, kUnused = TWaypointRouteLink::kUnused;
+  auto cut = [&](int32 i) {
+    TWaypointRouteLink r;
+    m_pRouting->GetWaypointSplitOnLink(i, &r.start, &r.end, &r.startSegment, &r.endSegment, nullptr, nullptr);
+    return r;
+  };
+  auto tile = [](int32 t) { return t == -1 ? 0 : t; };
+  // The destination link (path link 0) keeps all its points: guidance sees
+  // the destination passed only from a match beyond it. Both sides at the
+  // whole-link answer leave the link whole.
+  auto enter = [&](uint32 key, const TWaypointRouteLink& r) {
+    if (key == 0 || (r.startSegment == kUnused && r.endSegment == kUnused)) return;
+    m_waypoints.insert({key, r});
+  };
   for (int32 i = n - 1; i >= 0; --i) {
     const TLinkPathData& pl = links[uint32(i)];
     const recti& b = pl.m_rcLinkBounds;
     if (meets(box, b) || meets(mapBox, b)) m_collected.push_back(uint32(i));
-    // A path link at a waypoint ends the collection from the second
-    // visited path link on.
-    if (pl.m_nWayPointNum != TQ7SHORT_MAX && visited > 0) break;
+    const TWaypointRouteLink r = cut(i);
+    if (r.startSegment != kNone || r.endSegment != kNone) {
+      if (fill) {
+        enter(uint32(i), r);
+        // The next path link runs on from the waypoint on the same road
+        // link: it gets its own part of the link now, since the collection
+        // ends here until the waypoint is passed. Each leg keeps its part.
+        const TLinkPathData* before = i > 0 ? &links[uint32(i - 1)] : nullptr;
+        if (before && before->m_nLinkOffset == pl.m_nLinkOffset && tile(before->m_nTileID) == tile(pl.m_nTileID))
+          enter(uint32(i - 1), cut(i - 1));
+      }
+      // A path link at a waypoint ends the collection from the second
+      // visited path link on.
+      if (visited > 0) break;
+    }
     ++visited;
   }
   if (!ComputeBufferSize(uint32(m_collected.size()))) {

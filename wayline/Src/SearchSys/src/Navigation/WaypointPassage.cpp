@@ -43,6 +43,18 @@ bool tq7GpsAndNav::OnWaypointReached() {
   const int32 nLinks = int32(links.size()), nSegments = int32(segments.size());
   int32 nearest = g.match.nPathLinkID;
   if (nearest != TQ7INT_MAX && nearest >= 0 && nearest < nLinks) {
+    // Reached from a link before the one the leg arrives on (its distance
+    // counted over the links between is under 20 m): guidance goes on as at
+    // the waypoint, from the arrival link. Left on the link before, the
+    // leg's arrival would stay ahead on the route and be reached once more,
+    // as the destination.
+    if (links[uint32(nearest)].m_nWayPointNum != reachedNum)
+      for (int32 k = nearest - 1; k >= 0; --k)
+        if (links[uint32(k)].m_nWayPointNum == reachedNum) {
+          nearest = k;
+          g.match.nPathLinkID = k;
+          break;
+        }
     // The links of the reached waypoint (the end of the leg driven and the
     // start of the next, often two parts of one map link) lose its mark
     // before the numbers ahead move down onto it: a mark left there would
