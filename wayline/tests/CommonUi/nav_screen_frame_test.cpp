@@ -44,6 +44,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapOperations.h"
 #include "support/fake_clock.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapRes/RouteLabel.h"
@@ -1309,6 +1310,12 @@ TEST_F(NavScreenBubbleTest, ATappedPlacesBubbleWaitsUntilTheMapHasBroughtThePlac
   vec2i at;
   ASSERT_EQ(0, service->GetScreenPosition(at, place));
   EXPECT_NEAR(tipY, at.y, 3) << "the place under the tail";
+  // Above the place: the bubble's row (60), its tail (17) and half the
+  // map's POI icon, the POI layers' size in millimetres on this screen.
+  float poiMm = 0;
+  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerFloatProperty(poiMm, CLayerMgr::ePois, 0, CLayer::eFloat0));
+  const int32 halfIcon = int32(std::lround(0.5 * poiMm * engine->GetRenderer()->GetPixelsPerMm()));
+  EXPECT_NEAR(halfIcon + 17 + 60, at.y, 1) << "half a POI icon of " << poiMm << " mm kept clear";
   using testing_graphics::TestScene;
   const struct {
     int x, y;

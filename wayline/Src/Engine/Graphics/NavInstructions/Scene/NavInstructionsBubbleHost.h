@@ -20,6 +20,7 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   tq7PWString GetLocalizedString(int32 id) override;
   // The scene has an image of the icon.
   bool IconExists(int32 id) override;
+  // Half the map's POI icon size in pixels.
   int32 GetPoiHalfIconSize() override;
   // The sky of the scene's tilted view, which the bubble keeps clear of.
   int32 GetSkyHeight() override;
