@@ -1383,6 +1383,13 @@ TEST_F(NavScreenBubbleTest, ABubbleOfAPlaceNearTheHorizonStaysBelowTheSky) {
   ASSERT_EQ(0, service->GetScreenPosition(at, place));
   EXPECT_GT(at.y, y + 10) << "the map brought the place down";
   EXPECT_NEAR(R.bottom + 17, at.y, 3) << "the place under the tail";
+  // Above the place: the two rows (60 each), the tail (17), half the map's
+  // POI icon, the sky and, the main view being a 3D one, 20 more.
+  ASSERT_EQ(1, service->GetPreferences()->GetMapViewPerspective());
+  float poiMm = 0;
+  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerFloatProperty(poiMm, CLayerMgr::ePois, 0, CLayer::eFloat0));
+  const int32 halfIcon = int32(std::lround(0.5 * poiMm * engine->GetRenderer()->GetPixelsPerMm()));
+  EXPECT_NEAR(2 * 60 + 17 + halfIcon + sky + 20, at.y, 1);
   c->HideBubble(true);
   wayline_test::FakeClock::RemoveAll();
 }

@@ -395,7 +395,9 @@ bool CBubble::KeepOnScreen() {
   if (x < lo) x = lo;
   if (x >= E.right - a - m) x = E.right - a - m;
   const int32 D = m_host.GetPoiHalfIconSize() + m_arrowH;
-  const int32 top = E.top + D + m_host.GetSkyHeight() + n * GetDefaultBubbleHeight();
+  // Above the bubble: the sky of a tilted view, and 20 more in a 3D view.
+  const int32 K = m_host.GetSkyHeight() + (m_host.GetMapViewPerspective() == 1 ? 20 : 0);
+  const int32 top = E.top + D + K + n * GetDefaultBubbleHeight();
   if (y <= top) y = top;
   if (y >= E.bottom - D) y = E.bottom - D;
   m_anchor = vec2i(x, y);

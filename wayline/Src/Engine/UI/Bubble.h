@@ -71,6 +71,9 @@ class IBubbleHost {
     (void)latitude, (void)longitude;
     return false;
   }
+  // The main map service's view perspective (0 flat, 1 3D; 0 while it
+  // has no view).
+  virtual int32 GetMapViewPerspective() { return 0; }
   // The owner closes the bubble after a tapped row ran its action (its own
   // flags, the map's highlights).
   virtual void CloseBubble() {}

@@ -86,6 +86,12 @@ int32 CNavInstructionsBubbleHost::GetSkyHeight() {
   return scene ? scene->GetSkyHeight() : 0;
 }
 
+int32 CNavInstructionsBubbleHost::GetMapViewPerspective() {
+  tq7Api::IMapService* main = m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
+  tq7Api::IMapServicePreferences* prefs = main ? main->GetPreferences() : nullptr;
+  return prefs ? prefs->GetMapViewPerspective() : 0;
+}
+
 void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
 
 bool CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point,

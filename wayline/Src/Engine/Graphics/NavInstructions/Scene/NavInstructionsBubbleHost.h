@@ -24,6 +24,8 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   int32 GetPoiHalfIconSize() override;
   // The sky of the scene's tilted view, which the bubble keeps clear of.
   int32 GetSkyHeight() override;
+  // The main map service's preferences answer it.
+  int32 GetMapViewPerspective() override;
   // The navigation layout's segmented background, when it has one.
   bool DrawBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
                       int32 selected, int32 anchorX, bool noTail) override;
