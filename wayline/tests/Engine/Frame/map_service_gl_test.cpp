@@ -62,8 +62,12 @@ TEST_F(EngineGLTest, AMapServiceLaysOutItsElementsWithTheGLRenderersFonts) {
   EXPECT_EQ((std::vector<int32>{10, 100, rateWidth, rateHeight}), std::vector<int32>(area, area + 4));
   s->GetElementArea(CMapService::kScaleBar, area);
   EXPECT_EQ((std::vector<int32>{10, 100 + rateHeight + 10, barWidth, barHeight}), std::vector<int32>(area, area + 4));
+  // The compass square: 64 times the renderer's horizontal scale factor,
+  // which on this screen is not its font and image density.
+  const double scale = double(r.GetSizeUnitX());
+  ASSERT_NE(int32(64.0 * density), int32(64.0 * scale));
   s->GetElementArea(CMapService::kCompass, area);
-  const int32 side = int32(64.0 * density);
+  const int32 side = int32(64.0 * scale);
   EXPECT_EQ((std::vector<int32>{10, 100 + rateHeight + 10 + barHeight + 10, side, side}),
             std::vector<int32>(area, area + 4));
   s->DetachRenderingArea();
