@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/MapRes/StreetChains.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "support/camera_calls.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -103,6 +110,73 @@ TEST_F(GuidanceRouteFrameTest, TheGuidedRouteFrameCarriesThePanel) {
     for (int x = 0; x < kW; x += 8)
       differs += testing_graphics::PixelAt(map, kW, kH, x, y) != testing_graphics::PixelAt(map, kW, kH, kW / 2, kH / 2);
   EXPECT_GT(differs, 100) << "the frame shows the map, not a plain surface";
+  navigation().StopSimulation();
+}
+
+// In the flat view of a guided drive the street-name chains that run over
+// the guided route are marked as lying on it (the labels leave them to the
+// route), those beside it are not.
+TEST_F(GuidanceRouteFrameTest, TheStreetChainsOnTheGuidedRouteAreMarkedInTheFlatView) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  CMapController* mc = scene().GetMapController();
+  ASSERT_TRUE(mc && mc->IsFlatView());
+  const CRouteDrawingData* route = scene().GetNavigationSys().GetRouteDrawingData();
+  ASSERT_TRUE(route && route->GetPathLinks());
+  // A closer view over the start: every shown tile is culled again.
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1200), nullptr, nullptr, -1,
+                       vec2i(kW / 2, kH / 2), 0, nullptr);
+  DrawFrames(5);
+  ASSERT_TRUE(scene().GetNavigationSys().GetRouteDrawingData() == route) << "guidance follows the same route";
+  // The route's polyline points (map units): a street link lies on the
+  // route when its two ends are points of it.
+  std::set<std::pair<int32, int32>> onRoute;
+  const uint32 guided = scene().GetNavigationSys().GetRouteIndex();
+  vec2i p;
+  int32 pathLink = 0;
+  for (uint32 i = 0; navigation().GetRouteDrawingPoint(guided, i, p, pathLink) == 1; ++i) onRoute.insert({p.x, p.y});
+  ASSERT_GT(onRoute.size(), 10u);
+  auto ends = [&](const CLink& l) {
+    const vec2i& a = l.m_pPoints[0];
+    const vec2i& b = l.m_pPoints[l.m_uiNumPoints - 1];
+    return onRoute.count({a.x, a.y}) && onRoute.count({b.x, b.y});
+  };
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  int marked = 0, beside = 0;
+  for (CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
+    CRoaTileData* roads = n ? n->GetRoads() : nullptr;
+    CStreetChainSet* chains = roads ? roads->GetLabelChains() : nullptr;
+    if (!chains) continue;
+    for (int32 k = 0; k < CStreetChainSet::kClasses; ++k)
+      for (CStreetChain* c = chains->FirstChain(k); c; c = chains->NextChain(k, c)) {
+        bool shownOnRoute = false;
+        for (const CStreetChain::TLinkNode* l = c->GetLinks()->next; l != c->GetLinks(); l = l->next)
+          shownOnRoute |= (l->link->m_flags & kLF_Visible) && ends(*l->link);
+        EXPECT_EQ(shownOnRoute, (c->flags & CStreetChain::kOnRoute) != 0) << "tile " << n->GetTileId();
+        (shownOnRoute ? marked : beside) += 1;
+      }
+  }
+  EXPECT_GT(marked, 0) << "streets of the route in view";
+  EXPECT_GT(beside, 0) << "and streets beside it";
+
+  // A tilted view looks no chain up on the route.
+  ASSERT_TRUE(mc->SetViewMode(true, false, false));
+  service->SetTiltAngle(30.0);
+  DrawFrames(5);
+  ASSERT_FALSE(mc->IsFlatView());
+  int culled = 0, stillMarked = 0;
+  for (CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
+    CRoaTileData* roads = n ? n->GetRoads() : nullptr;
+    CStreetChainSet* chains = roads ? roads->GetLabelChains() : nullptr;
+    if (!chains) continue;
+    for (int32 k = 0; k < CStreetChainSet::kClasses; ++k)
+      for (CStreetChain* c = chains->FirstChain(k); c; c = chains->NextChain(k, c)) {
+        ++culled;
+        stillMarked += (c->flags & CStreetChain::kOnRoute) != 0;
+      }
+  }
+  EXPECT_GT(culled, 0);
+  EXPECT_EQ(0, stillMarked);
   navigation().StopSimulation();
 }
 

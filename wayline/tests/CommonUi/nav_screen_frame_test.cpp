@@ -44,6 +44,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapOperations.h"
 #include "support/fake_clock.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapRes/RouteLabel.h"
@@ -1358,6 +1359,12 @@ TEST_F(NavScreenBubbleTest, ATappedPlacesBubbleWaitsUntilTheMapHasBroughtThePlac
   vec2i at;
   ASSERT_EQ(0, service->GetScreenPosition(at, place));
   EXPECT_NEAR(tipY, at.y, 3) << "the place under the tail";
+  // Above the place: the bubble's row (60), its tail (17) and half the
+  // map's POI icon, the POI layers' size in millimetres on this screen.
+  float poiMm = 0;
+  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerFloatProperty(poiMm, CLayerMgr::ePois, 0, CLayer::eFloat0));
+  const int32 halfIcon = int32(std::lround(0.5 * poiMm * engine->GetRenderer()->GetPixelsPerMm()));
+  EXPECT_NEAR(halfIcon + 17 + 60, at.y, 1) << "half a POI icon of " << poiMm << " mm kept clear";
   using testing_graphics::TestScene;
   const struct {
     int x, y;
@@ -1424,7 +1431,7 @@ TEST_F(NavScreenBubbleTest, ABubbleOfAPlaceNearTheHorizonStaysBelowTheSky) {
   // The bubble's anchor (its tail's point) is kept at the top of the free
   // space plus the icon's half, the tail, the rows and the sky, with 20
   // more below the top of the 3D view.
-  ASSERT_TRUE(c->IsMainViewIn3D());
+  ASSERT_EQ(1, service->GetPreferences()->GetMapViewPerspective());
   TElementRect empty, icon, row;
   ASSERT_TRUE(c->GetElementRect(cui::EMIBubbleDriveTo, kW, kH, icon, service, false));
   ASSERT_TRUE(c->GetElementRect(cui::EMIBubble, kW, kH, row, service, false));
@@ -1437,6 +1444,13 @@ TEST_F(NavScreenBubbleTest, ABubbleOfAPlaceNearTheHorizonStaysBelowTheSky) {
   ASSERT_EQ(0, service->GetScreenPosition(at, place));
   EXPECT_GT(at.y, y + 10) << "the map brought the place down";
   EXPECT_NEAR(R.bottom + 17, at.y, 3) << "the place under the tail";
+  // Above the place: the two rows (60 each), the tail (17), half the map's
+  // POI icon, the sky and, the main view being a 3D one, 20 more.
+  ASSERT_EQ(1, service->GetPreferences()->GetMapViewPerspective());
+  float poiMm = 0;
+  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerFloatProperty(poiMm, CLayerMgr::ePois, 0, CLayer::eFloat0));
+  const int32 halfIcon = int32(std::lround(0.5 * poiMm * engine->GetRenderer()->GetPixelsPerMm()));
+  EXPECT_NEAR(2 * 60 + 17 + halfIcon + sky + 20, at.y, 1);
   c->HideBubble(true);
   wayline_test::FakeClock::RemoveAll();
 }

@@ -1109,23 +1109,30 @@ TEST_F(MapServiceTest, TheFirstSetUpLaysOutTheElementsOnTheRenderersMetrics) {
   EXPECT_FALSE(s->IsScreenElementVisible(CMapService::kCompass));
 }
 
+// The compass square is 64 times the renderer's horizontal scale factor
+// (1.25 for variant 48 above 1), not its font and image density: a 160-DPI
+// screen has the scale 1.1 and the density 1.0.
 TEST_F(MapServiceTest, CompassSizeFollowsTheScaleAndTheVariant) {
   struct Case {
+    float scale;
     double density;
     uint32 variant;
     int32 side;
-  } cases[] = {{1.0, 0, 64}, {1.5, 0, 96}, {1.5, 48, 80}};
+  } cases[] = {{1.0f, 1.0, 0, 64}, {1.1f, 1.0, 0, 70}, {1.5f, 1.3, 0, 96}, {1.5f, 1.3, 48, 80}, {1.0f, 1.5, 48, 64}};
   for (const Case& c : cases) {
+    renderer->sizeUnitX = renderer->sizeUnitY = c.scale;
     renderer->densityFactor = c.density;
     tq7Platform::SetAppVariant(c.variant);
     CMapService* s = Attached();
     ASSERT_NE(nullptr, s);
     int32 area[4];
     s->GetElementArea(CMapService::kCompass, area);
-    EXPECT_EQ(c.side, area[2]) << c.density << " " << c.variant;
+    EXPECT_EQ(c.side, area[2]) << c.scale << " " << c.density << " " << c.variant;
     EXPECT_EQ(c.side, area[3]);
     client().ReleaseMapService(s);
   }
+  renderer->sizeUnitX = renderer->sizeUnitY = 1.0f;
+  renderer->densityFactor = 1.0;
   tq7Platform::SetAppVariant(0);
 }
 

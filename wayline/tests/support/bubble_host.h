@@ -38,8 +38,8 @@ class BubbleHostAnswers : public Base {
   bool IconExists(int32 id) override { return id != missingIcon; }
   int32 GetPoiHalfIconSize() override { return 10; }
   int32 GetSkyHeight() override { return 0; }
-  // The main view's perspective is 3D while in3D is set.
-  bool IsMainViewIn3D() override { return in3D; }
+  // The main view's perspective is 3D (1) while in3D is set.
+  int32 GetMapViewPerspective() override { return in3D ? 1 : 0; }
   void Redraw() override { ++redraws; }
   // The map shows a place at placeAt; a move to a point shows it there, at
   // once or (moveGoesOn) later, when the test ends it through the listener.

@@ -39,6 +39,11 @@ CEngineRendererGL::~CEngineRendererGL() {
   m_pGL.reset();
 }
 
+bool CEngineRendererGL::KeepsFontFileOpen() const {
+  const CFontManagerHW::CFontRenderer* fonts = m_pGL ? m_pGL->GetFontRenderer() : nullptr;
+  return fonts && fonts->LoadedFromResources();
+}
+
 bool CEngineRendererGL::StartGL() {
   if (!m_pGL->InitRenderingAPI()) return false;
   if (!m_pSceneGL) {

@@ -50,7 +50,8 @@ class CEngineRendererGL : public IEngineRenderer {
   double GetDensityFactor() const override { return m_pGL->GetDensityFactor(); }
   float GetDisplayScale() const override { return m_pGL->GetDisplayScale(); }
   TIndexedBlockPool* GetPointPool() override { return m_pGL->GetPointPool(); }
-  bool KeepsFontFileOpen() const override { return false; }
+  // The fonts were loaded from below the application's resource folder.
+  bool KeepsFontFileOpen() const override;
   void ReloadFonts() override { m_pGL->InitFontRenderer(); }
   void UnloadFonts() override { m_pGL->ReleaseFontRenderer(); }
   tq7PFontRenderer* GetTextFontRenderer() override { return m_pGL ? m_pGL->GetFontRenderer() : nullptr; }

@@ -141,7 +141,8 @@ int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
       double base = 1.0;
       while (base * 2.0 <= imageSize) base *= 2.0;
       if (imageSize - base > base * 2.0 - imageSize) base *= 2.0;
-      double scale = density;
+      // The display scale: the renderer's horizontal scale factor.
+      double scale = double(renderer->GetSizeUnitX());
       if (scale > 1.0 && variant48) scale = 1.25;
       int32* compass = m_ElementArea[2];
       compass[0] = 10;

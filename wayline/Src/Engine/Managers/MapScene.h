@@ -126,6 +126,12 @@ class IRouteTiles {
  public:
   virtual ~IRouteTiles() {}
   virtual bool UsesTile(uint32 tileId) = 0;
+  // The record positions, sorted, of the tile's links on the route that
+  // guidance follows (none without guidance).
+  virtual void GetGuidedLinks(uint32 tileId, tq7std::vector<int32>& positions) {
+    (void)tileId;
+    positions.clear();
+  }
 };
 
 // Where the scene's delayed redraw requests go (the scene manager's frame).
@@ -243,6 +249,7 @@ class CMapScene {
   // Without routes no tile is held.
   void SetRouteTiles(IRouteTiles* routes) { m_pRouteTiles = routes; }
   bool IsTileHeldByRoute(uint32 tileId) const { return m_pRouteTiles && m_pRouteTiles->UsesTile(tileId); }
+  IRouteTiles* GetRouteTiles() const { return m_pRouteTiles; }
   void SetTileArrivals(ITileArrivals* arrivals) { m_pTileArrivals = arrivals; }
   void NotifyTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
     if (m_pTileArrivals) m_pTileArrivals->OnTileArrived(mapId, tileId, zoneFile);

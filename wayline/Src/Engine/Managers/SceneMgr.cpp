@@ -634,6 +634,20 @@ bool CSceneMgr::TRouteTiles::UsesTile(uint32 tileId) {
   return nav && nav->HasRouteLinksInTile(tileId);
 }
 
+// Read by the tiles' culling jobs while the frame waits for them.
+void CSceneMgr::TRouteTiles::GetGuidedLinks(uint32 tileId, tq7std::vector<int32>& positions) {
+  positions.clear();
+  const CRouteDrawingData* route = m_pScene->GetNavigationSys().GetRouteDrawingData();
+  const CPathLinkArray* links = route ? route->GetPathLinks() : nullptr;
+  if (!links) return;
+  for (uint32 i = 0; i < links->size(); ++i) {
+    const TLinkPathData& l = (*links)[i];
+    // (an offset with bit 30 names no link record of the tile)
+    if (uint32(l.m_nTileID) == tileId && !(uint32(l.m_nLinkOffset) & 0x40000000u)) positions.push_back(l.m_nLinkOffset);
+  }
+  std::sort(positions.begin(), positions.end());
+}
+
 void CSceneMgr::TTileArrivals::OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
   if (m_pScene->m_pEngine) m_pScene->m_pEngine->NotifyTileLoaded(mapId, tileId, zoneFile);
 }

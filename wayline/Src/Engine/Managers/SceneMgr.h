@@ -1006,6 +1006,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
    public:
     explicit TRouteTiles(CSceneMgr* scene) : m_pScene(scene) {}
     bool UsesTile(uint32 tileId) override;
+    void GetGuidedLinks(uint32 tileId, tq7std::vector<int32>& positions) override;
 
    private:
     CSceneMgr* m_pScene;

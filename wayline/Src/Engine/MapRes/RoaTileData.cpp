@@ -378,6 +378,7 @@ bool CRoaTileData::LoadDetailedLevelStreets(CQTMapMgr* map, CQTreeNode* node, co
   TQ7MapBytes in(data, size);
   uint32 counts[kClasses];
   for (uint32 cls = 0; cls < kClasses; ++cls) counts[cls] = in.Short();
+  m_countsSize = uint32(in.pos - data);
   bool failed = false;
   uint32 record = 0;
   TMaster master;

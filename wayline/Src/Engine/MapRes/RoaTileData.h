@@ -64,6 +64,13 @@ class CRoaTileData {
   bool BuildLabelChains(TTileArena* tileArena);
   void ReleaseLabelChains();
   CStreetChainSet* GetLabelChains() const { return m_pChains; }
+  // What a link's record position is beyond the offset by which a route
+  // names the record (the route counts from the end of the section's class
+  // counts); -1 when the tile's links are not a route's (no deepest-level
+  // section).
+  int64 GetRouteRecordBase() const {
+    return m_detailed && m_sectionBase != 0xFFFFFFFFu ? int64(m_sectionBase) + m_countsSize : -1;
+  }
   // The link nearest p (map units) over all loaded classes, or null.
   CLink* FindNearestLink(const vec2i& p, int32* distance = nullptr, uint32* cls = nullptr) const;
   // Empties the name lists of all links.
@@ -98,6 +105,7 @@ class CRoaTileData {
   int32 m_sectionLength[kClasses];
   uint32 m_stringBase = 0xFFFFFFFFu, m_stringTileId = 0xFFFFFFFFu, m_tileId = 0xFFFFFFFFu;
   uint32 m_sectionBase = 0xFFFFFFFFu;
+  uint32 m_countsSize = 0;
   uint32 m_shift = 0x7fffffff;
   int32 m_west = 0, m_south = 0, m_east = 0, m_north = 0;
 };

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/TQ7MemMgr.h"
 
@@ -23,6 +24,18 @@ bool Named(const CLink& l) { return l.m_nameOffset != CLink::kNone; }
 float CMapControllerChainView::GetScale() { return float(m_controller.GetMapUnitsPerPixel()); }
 
 bool CMapControllerChainView::HorizonTestOff() { return m_controller.IsFlatView(); }
+
+bool CMapControllerChainView::FollowsRoute() {
+  if (!m_pRoutes || m_recordBase < 0 || !HorizonTestOff()) return false;
+  if (!m_routeRead) m_pRoutes->GetGuidedLinks(m_tileId, m_routeLinks);
+  m_routeRead = true;
+  return !m_routeLinks.empty();
+}
+
+bool CMapControllerChainView::IsRouteLink(int32 linkId) {
+  const int64 offset = int64(linkId) - m_recordBase;
+  return offset >= 0 && std::binary_search(m_routeLinks.begin(), m_routeLinks.end(), int32(offset));
+}
 
 bool CMapControllerChainView::IsRectBeyondHorizon(const recti& box) {
   return m_controller.IsRectBeyondHorizon(0, box, 4, true);

@@ -25,19 +25,31 @@ class IStreetChainView {
   virtual bool IsRectBeyondHorizon(const recti& box) = 0;
 };
 
-// A map controller's view for the chains: the rectangle horizon test of
-// tilted views; no route is followed until guidance answers for it.
+class IRouteTiles;
+
+// A map controller's view for the chains of one tile: the rectangle horizon
+// test of tilted views; while the horizon tests are off, the tile's links
+// on the route that guidance follows (none without routes). A route names
+// a link by the offset of its record, which a link's record position
+// exceeds by recordBase (below 0: the links are not a route's).
 class CMapControllerChainView : public IStreetChainView {
  public:
-  explicit CMapControllerChainView(const CMapController& controller) : m_controller(controller) {}
-  bool FollowsRoute() override { return false; }
-  bool IsRouteLink(int32) override { return false; }
+  explicit CMapControllerChainView(const CMapController& controller, IRouteTiles* routes = nullptr, uint32 tileId = 0,
+                                   int64 recordBase = -1)
+      : m_controller(controller), m_pRoutes(routes), m_tileId(tileId), m_recordBase(recordBase) {}
+  bool FollowsRoute() override;
+  bool IsRouteLink(int32 linkId) override;
   float GetScale() override;
   bool HorizonTestOff() override;
   bool IsRectBeyondHorizon(const recti& box) override;
 
  private:
   const CMapController& m_controller;
+  IRouteTiles* m_pRoutes;
+  uint32 m_tileId;
+  int64 m_recordBase;
+  bool m_routeRead = false;
+  tq7std::vector<int32> m_routeLinks;  // sorted record positions
 };
 
 // What the label layout asks of the line labeller, besides the view.

@@ -280,7 +280,11 @@ void CQTreeNode::Execute(uint32 operation) {
   if (m_pRoads) {
     if ((m_status & kTS_LoadRoads) && !GetRoads()->BuildLabelChains(m_pArena))
       TQ7_LOG(TQ7_LOG_ERROR, "Labels init failed!");
-    GetRoads()->CullLinks(*m_pJobView, 1, CRoaTileData::kCullTest);
+    // the chains on the route that guidance follows are marked
+    CMapScene* scene = m_pJobMap->GetScene();
+    CMapControllerChainView chainView(*m_pJobView, scene ? scene->GetRouteTiles() : nullptr, m_tileId,
+                                      GetRoads()->GetRouteRecordBase());
+    GetRoads()->CullLinks(*m_pJobView, 1, CRoaTileData::kCullTest, &chainView);
   }
   if (m_pNodes) GetNodes()->Culling(m_pJobMap->GetScene(), *m_pJobView, status);
   if (m_pAreas) {

@@ -395,8 +395,8 @@ bool CBubble::KeepOnScreen() {
   if (x < lo) x = lo;
   if (x >= E.right - a - m) x = E.right - a - m;
   const int32 D = m_host.GetPoiHalfIconSize() + m_arrowH;
-  // K: the sky above the horizon, and 20 more in the 3D view.
-  const int32 K = m_host.GetSkyHeight() + (m_host.IsMainViewIn3D() ? 20 : 0);
+  // Above the bubble: the sky of a tilted view, and 20 more in a 3D view.
+  const int32 K = m_host.GetSkyHeight() + (m_host.GetMapViewPerspective() == 1 ? 20 : 0);
   const int32 top = E.top + D + K + n * GetDefaultBubbleHeight();
   if (y <= top) y = top;
   if (y >= E.bottom - D) y = E.bottom - D;

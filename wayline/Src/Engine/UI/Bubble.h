@@ -56,8 +56,6 @@ class IBubbleHost {
   virtual bool IconExists(int32 id) = 0;
   virtual int32 GetPoiHalfIconSize() = 0;
   virtual int32 GetSkyHeight() = 0;
-  // The main map view is in its 3D perspective.
-  virtual bool IsMainViewIn3D() = 0;
   virtual void Redraw() = 0;
   // The screen point of a place (degrees) on the map the bubble is drawn
   // over; false when the view cannot place it.
@@ -73,6 +71,9 @@ class IBubbleHost {
     (void)latitude, (void)longitude;
     return false;
   }
+  // The main map service's view perspective (0 flat, 1 3D; 0 while it
+  // has no view).
+  virtual int32 GetMapViewPerspective() { return 0; }
   // The owner closes the bubble after a tapped row ran its action (its own
   // flags, the map's highlights).
   virtual void CloseBubble() {}

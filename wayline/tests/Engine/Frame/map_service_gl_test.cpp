@@ -62,11 +62,49 @@ TEST_F(EngineGLTest, AMapServiceLaysOutItsElementsWithTheGLRenderersFonts) {
   EXPECT_EQ((std::vector<int32>{10, 100, rateWidth, rateHeight}), std::vector<int32>(area, area + 4));
   s->GetElementArea(CMapService::kScaleBar, area);
   EXPECT_EQ((std::vector<int32>{10, 100 + rateHeight + 10, barWidth, barHeight}), std::vector<int32>(area, area + 4));
+  // The compass square: 64 times the renderer's horizontal scale factor,
+  // which on this screen is not its font and image density.
+  const double scale = double(r.GetSizeUnitX());
+  ASSERT_NE(int32(64.0 * density), int32(64.0 * scale));
   s->GetElementArea(CMapService::kCompass, area);
-  const int32 side = int32(64.0 * density);
+  const int32 side = int32(64.0 * scale);
   EXPECT_EQ((std::vector<int32>{10, 100 + rateHeight + 10 + barHeight + 10, side, side}),
             std::vector<int32>(area, area + 4));
   s->DetachRenderingArea();
+}
+
+// On a suspend the engine lets go of the fonts that it loaded from below
+// the application's resource folder (the font file closed, the faces
+// dropped) and stops its updates; a resume loads them again. Fonts read
+// from the memory card are kept.
+TEST_F(EngineGLTest, ASuspendReleasesTheResourceFoldersFontsAndAResumeLoadsThemAgain) {
+  ASSERT_TRUE(StartOverAndorra());
+  COpenGLRenderer& gl = glRenderer().GL();
+  CFontManagerHW* fonts = gl.GetFontManager();
+  ASSERT_NE(nullptr, fonts);
+  ASSERT_NE(nullptr, gl.GetFontRenderer());
+  ASSERT_FALSE(gl.GetFontRenderer()->LoadedFromResources()) << "read from the card";
+  EXPECT_TRUE(engine->Suspend());
+  EXPECT_FALSE(fonts->NeedsReload()) << "kept";
+  engine->Resume();
+  // A device whose second root is its own storage: the fonts come from
+  // the resource folder.
+  const tq7PWString root(phone.c_str());
+  tq7PSystem::Get()->SetPaths(root.GetString(), root.GetLength(), false, root.GetString(), root.GetLength(), false);
+  glRenderer().UnloadFonts();
+  glRenderer().ReloadFonts();
+  ASSERT_TRUE(gl.GetFontRenderer()->LoadedFromResources());
+  const int32 width = glRenderer().GetTextWidth(u"9999 km", 7, nullptr, 0);
+  ASSERT_GT(width, 0);
+  ASSERT_FALSE(fonts->NeedsReload());
+  ASSERT_TRUE(engine->IsAutoUpdateRunning());
+  EXPECT_TRUE(engine->Suspend());
+  EXPECT_TRUE(fonts->NeedsReload()) << "released until the resume";
+  EXPECT_FALSE(engine->IsAutoUpdateRunning());
+  engine->Resume();
+  EXPECT_FALSE(fonts->NeedsReload()) << "loaded again";
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+  EXPECT_EQ(width, glRenderer().GetTextWidth(u"9999 km", 7, nullptr, 0));
 }
 
 }  // namespace

@@ -952,9 +952,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // view; false while none is drawn (the layout draws none yet).
   bool GetOnMapRouteBox(tq7Api::IMapService* ms, int32 out[4]);
   void ResetDefault3DAngleFlags();
-  // The main map service's view is in its 3D perspective (the bubble keeps
-  // more room below the top of such a view).
-  bool IsMainViewIn3D() const;
   // The angles (heading, tilt in degrees) the next turn of the main map
   // back to north goes to, taken once by it; without them it goes to
   // heading 0 at the view's tilt.

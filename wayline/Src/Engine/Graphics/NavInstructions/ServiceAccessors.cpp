@@ -113,12 +113,6 @@ void CNavInstructionsRenderer::ResetDefault3DAngleFlags() {
   }
 }
 
-bool CNavInstructionsRenderer::IsMainViewIn3D() const {
-  tq7Api::IMapService* main = Main();
-  TQ7_ASSERT_TEXT(main != nullptr, "mapService");
-  tq7Api::IMapServicePreferences* preferences = main ? main->GetPreferences() : nullptr;
-  return preferences && preferences->GetMapViewPerspective() == tq7Api::kMapViewPerspective3D;
-}
 
 namespace {
 

@@ -1,8 +1,12 @@
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 
+#include <cmath>
+
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/Renderer.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Logger.h"
@@ -41,8 +45,15 @@ bool CNavInstructionsBubbleHost::IconExists(int32 id) {
 }
 
 int32 CNavInstructionsBubbleHost::GetPoiHalfIconSize() {
-  const recti r = GetItemRect(cui::EMIBubbleDriveTo);
-  return (r.right - r.left) / 2;
+  // The POI layers' icon size in millimetres (24 without the property),
+  // 4.8 times that while the labels draw large symbols.
+  CSceneMgr* scene = Renderer().GetSceneManager();
+  float size = 24.0f;
+  CLayerMgr* layers = scene ? scene->GetLayerMgr() : nullptr;
+  if (!layers || !layers->GetLayerFloatProperty(size, CLayerMgr::ePois, 0, CLayer::eFloat0)) size = 24.0f;
+  CLabelMgr* labels = scene ? scene->GetLabelMgr() : nullptr;
+  if (labels && labels->IsLargeSymbolMode()) size *= 4.8f;
+  return int32(std::lround(0.5 * double(size) * double(Renderer().GetPixelsPerMm())));
 }
 
 bool CNavInstructionsBubbleHost::DrawBackground(const recti& bubble, const recti& iconSegment,
@@ -75,7 +86,11 @@ int32 CNavInstructionsBubbleHost::GetSkyHeight() {
   return scene ? scene->GetSkyHeight() : 0;
 }
 
-bool CNavInstructionsBubbleHost::IsMainViewIn3D() { return m_controller.IsMainViewIn3D(); }
+int32 CNavInstructionsBubbleHost::GetMapViewPerspective() {
+  tq7Api::IMapService* main = m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
+  tq7Api::IMapServicePreferences* prefs = main ? main->GetPreferences() : nullptr;
+  return prefs ? prefs->GetMapViewPerspective() : 0;
+}
 
 void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
 

@@ -20,10 +20,12 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   tq7PWString GetLocalizedString(int32 id) override;
   // The scene has an image of the icon.
   bool IconExists(int32 id) override;
+  // Half the map's POI icon size in pixels.
   int32 GetPoiHalfIconSize() override;
   // The sky of the scene's tilted view, which the bubble keeps clear of.
   int32 GetSkyHeight() override;
-  bool IsMainViewIn3D() override;
+  // The main map service's preferences answer it.
+  int32 GetMapViewPerspective() override;
   // The navigation layout's segmented background, when it has one.
   bool DrawBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
                       int32 selected, int32 anchorX, bool noTail) override;
