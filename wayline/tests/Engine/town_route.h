@@ -14,6 +14,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Periphery/RouteInstances.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "support/service_host.h"
@@ -42,7 +43,7 @@ inline void PlanTownRoute(CNavigationService& nav, CSceneMgr& scene, uint32 mapI
   CRoutingEngine* engine = r->routingEngine;
   ASSERT_TRUE(engine->Init(map, nullptr, mapId, nullptr, nullptr));
   engine->SetRouteType(1, 0);
-  ASSERT_TRUE(engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false));
+  ASSERT_TRUE(C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false));
   int32 index = 0;
   for (const vec2i& p : points) {
     CBaseWaypoint w;

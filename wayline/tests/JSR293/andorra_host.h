@@ -92,7 +92,7 @@ class AndorraHost : public wayline_test::ServiceHost {
     CRoutingEngine* engine = r->routingEngine;
     EXPECT_TRUE(engine->Init(map, nullptr, kMapId, nullptr, nullptr));
     engine->SetRouteType(1, 0);
-    EXPECT_TRUE(engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false));
+    EXPECT_TRUE(C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false));
     int32 index = 0;
     for (const auto& p : points) {
       CBaseWaypoint w;

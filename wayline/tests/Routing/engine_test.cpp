@@ -49,7 +49,6 @@ TEST_F(RoutingEngineTest, InitBindsTheSharedReaderAndCreatesWhatTheEngineOwns) {
   EXPECT_TRUE(e->HasMapReader());
   EXPECT_EQ(kMapId, e->GetMapId());
   EXPECT_EQ(1, C3DFile::GetReferenceCount(kMapId));
-  EXPECT_EQ(C3DFile::GetSearchBuffer(kMapId), e->GetWorkBuffer());
   EXPECT_EQ(e, e->GetWaypoints()->GetRoutingEngine());
   EXPECT_NE(nullptr, e->GetGPSWaypoint());
   ISpeedSettings* speeds = e->GetSpeedSettings();
@@ -86,7 +85,15 @@ TEST_F(RoutingEngineTest, InitWithAnotherMapRebindsAndReleasesUnderTheRightId) {
   EXPECT_EQ(8u, e->GetMapId());
   EXPECT_EQ(0, C3DFile::GetReferenceCount(kMapId));
   EXPECT_EQ(1, C3DFile::GetReferenceCount(8));
-  EXPECT_EQ(C3DFile::GetSearchBuffer(8), e->GetWorkBuffer());
+  // A run works in the search buffers of the map now bound: its data buffer
+  // is sized there and the main buffer given back; the first map's stay empty.
+  AddTwoWaypoints(e);
+  ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
+  WaitForThreadEnd(e);
+  ASSERT_EQ(0u, e->GetError());
+  EXPECT_EQ(76604u, C3DFile::GetSearchBuffer(8)->GetSize(CAlgorithmsBuffer::EBUF_DATA));
+  EXPECT_FALSE(C3DFile::GetSearchBuffer(8)->IsValid(CAlgorithmsBuffer::EBUF_MAIN));
+  EXPECT_EQ(0u, C3DFile::GetSearchBuffer(kMapId)->GetSize(CAlgorithmsBuffer::EBUF_DATA));
   // A repeated Init with the bound map keeps everything.
   TWayPoint* gps = e->GetGPSWaypoint();
   ASSERT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, 8, &traffic, &roadblocks));
@@ -142,7 +149,12 @@ TEST_F(RoutingEngineTest, AlternativesTakeTwoEntriesAndGetTheBinding) {
   EXPECT_EQ(2, a2->GetWaypoints()->GetCount());
   EXPECT_EQ(a2, a2->GetWaypoints()->GetRoutingEngine());
   EXPECT_NE(nullptr, a2->GetGPSWaypoint());
-  EXPECT_EQ(e->GetWorkBuffer(), a2->GetWorkBuffer());
+  // Its own run works in the map's shared search buffers.
+  C3DFile::GetSearchBuffer(kMapId)->Release();
+  ASSERT_TRUE(a2->StartRouteComputing(nullptr, false));
+  WaitForThreadEnd(a2);
+  ASSERT_EQ(0u, a2->GetError());
+  EXPECT_EQ(76604u, C3DFile::GetSearchBuffer(kMapId)->GetSize(CAlgorithmsBuffer::EBUF_DATA));
 }
 
 TEST_F(RoutingEngineTest, TooFewRoutableWaypointsEndWithCodeOneAndNoThread) {

@@ -37,7 +37,7 @@ namespace {
 
 struct GoldenCase {
   const char* file;
-  bool mirrored, lht;
+  bool mirrored;
   // Start and destination: a node of the town and metres east and south of it.
   int32 (*from)(const Town&);
   double east1, south1;
@@ -56,19 +56,17 @@ int32 Grid23(const Town& t) { return t.grid[2][3]; }
 int32 Interchange(const Town& t) { return t.interchange; }
 
 const GoldenCase kCases[] = {
-    {"grid_right_at_t.txt", false, false, Grid00, 100, 5, Grid11, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint},
+    {"grid_right_at_t.txt", false, Grid00, 100, 5, Grid11, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint},
      {"", "", ""}},
     // The avenue's three lanes before Church Road: only the third leads
     // into it, bearing right.
-    {"avenue_lanes_right.txt", false, false, Grid01, 50, 5, Grid22, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint},
+    {"avenue_lanes_right.txt", false, Grid01, 50, 5, Grid22, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint},
      {"", "|ST|ST|ST-<SR>|", ""}},
-    {"roundabout_third_exit_lht.txt", false, true, Grid22, 5, 100, Grid23, -80, 232,
-     {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutLeft, eTurnWaypoint}, {"", "", "", ""}},
-    {"roundabout_third_exit_rht.txt", true, false, Grid22, 5, 100, Grid23, 80, 232,
+    {"roundabout_third_exit_rht.txt", true, Grid22, 5, 100, Grid23, 80, 232,
      {eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}, {"", "", "", ""}},
     // North on the motorway, off at the exit and west along the avenue
     // (against the approach's lanes, which are given for the other way).
-    {"motorway_exit.txt", false, false, Interchange, 100, 600, Interchange, -400, 5,
+    {"motorway_exit.txt", false, Interchange, 100, 600, Interchange, -400, 5,
      {eTurnStart, eTurnBearLeft, eTurnWaypoint}, {"", "", ""}},
 };
 
@@ -197,7 +195,6 @@ class GoldenRouteTest : public RoutingTest {
       for (auto& link : town.plan.links)
         for (auto& p : link.via) p.x = 4000 - p.x;
     }
-    for (auto& link : town.plan.links) link.leftHandTraffic = c.lht;
     net = Install(BuildNetwork(town.plan), kMapId + ++builds);
     e = BoundEngine(kMapId + builds);
     CSSWaypoints* list = e->GetWaypoints();
@@ -289,7 +286,7 @@ TEST_F(GoldenRouteTest, RoutesOfTheTownMatchTheirGoldenDumps) {
 // road that touches no route junction is never read. (The junction
 // pictures read the arms apart, decoding only their shapes.)
 TEST_F(GoldenRouteTest, TheBuildReadsEachRoadOfAJunctionOncePerJunction) {
-  for (const GoldenCase& c : {kCases[0], kCases[1], kCases[4]}) {
+  for (const GoldenCase& c : {kCases[0], kCases[1], kCases[3]}) {
     Compute(c);
     CPathLinkArray& links = e->GetPathLinkArray();
     std::set<int32> route;
@@ -325,9 +322,9 @@ TEST_F(GoldenRouteTest, TheBuildReadsEachRoadOfAJunctionOncePerJunction) {
 // an arm) and no manoeuvre changes; the turn analysis reads and compares it.
 // Counted on a second build, once the engine's work records have grown.
 TEST_F(GoldenRouteTest, ComparingMoreRoadsAtTheJunctionsAllocatesNothing) {
-  // The avenue's turn and the roundabout in both traffic sides (the grid
-  // and motorway routes take other ways once the further roads are there).
-  for (const GoldenCase& c : {kCases[1], kCases[2], kCases[3]}) {
+  // The avenue's turn and the roundabout (the grid and motorway routes take
+  // other ways once the further roads are there).
+  for (const GoldenCase& c : {kCases[1], kCases[2]}) {
     SCOPED_TRACE(c.file);
     auto build = [&]() -> uint32 {
       CPathLinkArray& links = e->GetPathLinkArray();

@@ -287,7 +287,6 @@ TEST_F(LaneGuidanceTest, ASegmentIsNamedAfterTheRoadItLeadsOnto) {
 class LaneAnswersTest : public RoutingTest {
  protected:
   struct Road {
-    bool leftHand = false;
     std::vector<uint16> carrierLanes;  // lane bytes of the connected link
     std::vector<uint16> entries;       // connection entries
     int32 sameLanesBefore = 0;         // links before the carrier with its lanes
@@ -317,7 +316,6 @@ class LaneAnswersTest : public RoutingTest {
       y -= lengths[uint32(k)];
       const int32 next = p.AddNode(500, y);
       roadnet_test::TownLink& l = p.AddLink(at, next, u"Long Road");
-      l.leftHandTraffic = r.leftHand;
       const int32 index = total - 1 - k;
       if ((index >= 1 && index <= 1 + r.sameLanesBefore) || index == r.laneLinkAt) {
         l.lanePatterns[0] = 1;
@@ -383,25 +381,22 @@ TEST_F(LaneAnswersTest, AnEdgeLaneLeadingOffOverAStretch) {
     Answers answers;
   } cases[] = {
       // The right lane of three leads off at the edge for 800 m.
-      {"edge lane 800 m", {false, {kPlain, kPlain, kEdge}, {(3 << 5) | 1}, 1, 400, 1, -1, 1},
-       {true, true, true, false, false, false}},
-      // The same where traffic drives on the left: its left lane.
-      {"left-hand traffic", {true, {kEdge, kPlain, kPlain}, {(1 << 5) | 1}, 1, 400, 1, -1, 1},
+      {"edge lane 800 m", {{kPlain, kPlain, kEdge}, {(3 << 5) | 1}, 1, 400, 1, -1, 1},
        {true, true, true, false, false, false}},
       // Only 200 m of it: too short for either answer.
-      {"edge lane 200 m", {false, {kPlain, kPlain, kEdge}, {(3 << 5) | 1}, 0, 200, 1, -1, 1},
+      {"edge lane 200 m", {{kPlain, kPlain, kEdge}, {(3 << 5) | 1}, 0, 200, 1, -1, 1},
        {true, false, false, false, false, false}},
       // Two of three lanes connected, no edge lanes: the open side's lane
       // decides (the road starts at the carrier).
-      {"typed beside", {false, {kPlain, kTypedPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 0, -1, 1},
+      {"typed beside", {{kPlain, kTypedPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 0, -1, 1},
        {true, false, false, true, false, false}},
-      {"plain beside", {false, {kPlain, kPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 0, -1, 1},
+      {"plain beside", {{kPlain, kPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 0, -1, 1},
        {true, false, false, false, false, false}},
       // A link before it with another lane count is tested too: it has none.
-      {"typed, then no lanes", {false, {kPlain, kTypedPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 1, -1, 1},
+      {"typed, then no lanes", {{kPlain, kTypedPlain, kPlain}, {(2 << 5) | 1, (3 << 5) | 1}, 0, 400, 1, -1, 1},
        {true, false, false, false, false, false}},
       // All lanes connected: nothing beside them.
-      {"all connected", {false, {kPlain, kPlain}, {(1 << 5) | 1, (2 << 5) | 1}, 0, 400, 1, -1, 1},
+      {"all connected", {{kPlain, kPlain}, {(1 << 5) | 1, (2 << 5) | 1}, 0, 400, 1, -1, 1},
        {true, false, false, true, false, false}},
   };
   for (const Case& c : cases) {

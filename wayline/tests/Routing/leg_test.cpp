@@ -24,7 +24,7 @@ class LegTest : public RoutingTest {
     net = Install(BuildNetwork(plan), mapId);
     CRoutingEngine* e = BoundEngine(mapId);
     e->SetRouteType(routeType, 0);
-    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    C3DFile::GetSearchBuffer(e->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     return e;
   }
   bool Search(CRoutingEngine* e, TWayPoint& w1, TWayPoint& w2) {
@@ -248,7 +248,7 @@ TEST_F(LegTest, SideStreetsAreLeftAfterSevenThousandFiveHundredLinks) {
     SCOPED_TRACE(mainRoads ? "with main roads" : "side streets only");
     TownPlan plan = mainRoads ? MainRoadGrid(130) : MakeGrid(3, 130, 130, 100.0, 0.0, 0.0);
     CRoutingEngine* e = EngineOn(plan, 1, mainRoads ? 31 : 30);
-    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 10485760, false);
+    C3DFile::GetSearchBuffer(e->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 10485760, false);
     const int32 a = 0, b = net->LinkCount() - 1;
     TWayPoint w1 = WaypointOn(*net, a, 0.5, 0), w2 = WaypointOn(*net, b, 0.5, 1);
     const bool found = Search(e, w1, w2);
@@ -307,7 +307,7 @@ TEST_F(LegTest, ALongRouteIsSearchedAgainAsANormalRoute) {
   // The shortest type is never long: one pass.
   CRoutingEngine* f = BoundEngine();
   f->SetRouteType(1, 0);
-  f->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+  C3DFile::GetSearchBuffer(f->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
   f->GetProgressRecord()->nPass1Share = 60;
   ASSERT_TRUE(f->DoSearchPath_Original(0, f->GetPathLinkArray(), &w1, &w2));
   EXPECT_EQ(60, f->GetProgressRecord()->nPass1Share);

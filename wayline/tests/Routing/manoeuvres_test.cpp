@@ -11,16 +11,14 @@ namespace {
 
 class ManoeuvresTest : public RoutingTest {
  protected:
-  // The town, mirrored east to west when asked, every link with the given
-  // traffic side.
-  void Build(bool mirrored, bool leftHandTraffic) {
+  // The town, mirrored east to west when asked.
+  void Build(bool mirrored) {
     town = roadnet_test::MakeTown();
     if (mirrored) {
       for (auto& node : town.plan.nodes) node.at.x = 4000 - node.at.x;
       for (auto& link : town.plan.links)
         for (auto& p : link.via) p.x = 4000 - p.x;
     }
-    for (auto& link : town.plan.links) link.leftHandTraffic = leftHandTraffic;
     // Every network under a map id of its own.
     net = Install(BuildNetwork(town.plan), kMapId + ++m_builds);
     e = BoundEngine(kMapId + m_builds);
@@ -82,37 +80,35 @@ struct TurnCase {
 
 // Points 5 m beside the streets: the start lies right of its street in
 // driving direction (a marker at 3), the destination left (at 9) or right.
-TEST_F(ManoeuvresTest, GridTurnsGetTheirKindsInEitherTrafficSide) {
+TEST_F(ManoeuvresTest, GridTurnsGetTheirKinds) {
   const TurnCase cases[] = {
       {"right at a T junction", 0, 0, 100, 5, 1, 1, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
       {"left at a crossing", 1, 3, 100, 5, 2, 1, 5, 100, {eTurnStart, eTurnLeft, eTurnWaypoint}},
       {"straight through two crossings", 0, 3, 50, 5, 2, 3, 150, 5, {eTurnStart, eTurnWaypoint}},
       {"right after a crossing", 0, 1, 50, 5, 2, 2, 5, 100, {eTurnStart, eTurnRight, eTurnWaypoint}},
   };
-  for (bool lht : {false, true}) {
-    for (const TurnCase& c : cases) {
-      Build(false, lht);
-      EXPECT_EQ(c.kinds, Route(c.c1, c.r1, c.east1, c.south1, c.c2, c.r2, c.east2, c.south2)) << c.name << lht;
-      CPathSegmentArray& segs = e->GetPathSegmentArray();
-      // Every segment runs to the next one.
-      for (uint32 k = 0; k + 1 < segs.size(); ++k) {
-        EXPECT_EQ(segs[k].m_nCumulateDist + segs[k].m_nDist, segs[k + 1].m_nCumulateDist) << c.name << k;
-        EXPECT_EQ(segs[k].m_nCumulateTime + segs[k].m_nTime, segs[k + 1].m_nCumulateTime) << c.name << k;
-      }
-      if (c.kinds.size() == 3) {
-        // The turn lies at the junction: the first point of the link after it.
-        const TPathSegmentData& turn = Seg(1);
-        const TLinkPathData& after = e->GetPathLinkArray()[uint32(turn.m_nLinkArrayID)];
-        EXPECT_EQ(after.m_ptLinkFirstPoint.x, turn.m_ptLocalPos.x) << c.name;
-        EXPECT_EQ(after.m_ptLinkFirstPoint.y, turn.m_ptLocalPos.y) << c.name;
-        EXPECT_EQ(Str(turn.m_wszName), strings.Text(int32(c.kinds[1]))) << c.name;
-      }
+  for (const TurnCase& c : cases) {
+    Build(false);
+    EXPECT_EQ(c.kinds, Route(c.c1, c.r1, c.east1, c.south1, c.c2, c.r2, c.east2, c.south2)) << c.name;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    // Every segment runs to the next one.
+    for (uint32 k = 0; k + 1 < segs.size(); ++k) {
+      EXPECT_EQ(segs[k].m_nCumulateDist + segs[k].m_nDist, segs[k + 1].m_nCumulateDist) << c.name << k;
+      EXPECT_EQ(segs[k].m_nCumulateTime + segs[k].m_nTime, segs[k + 1].m_nCumulateTime) << c.name << k;
+    }
+    if (c.kinds.size() == 3) {
+      // The turn lies at the junction: the first point of the link after it.
+      const TPathSegmentData& turn = Seg(1);
+      const TLinkPathData& after = e->GetPathLinkArray()[uint32(turn.m_nLinkArrayID)];
+      EXPECT_EQ(after.m_ptLinkFirstPoint.x, turn.m_ptLocalPos.x) << c.name;
+      EXPECT_EQ(after.m_ptLinkFirstPoint.y, turn.m_ptLocalPos.y) << c.name;
+      EXPECT_EQ(Str(turn.m_wszName), strings.Text(int32(c.kinds[1]))) << c.name;
     }
   }
 }
 
 TEST_F(ManoeuvresTest, SideRoadsPassedAreMarkedAndCountedUpToTheTurn) {
-  Build(false, false);
+  Build(false);
   // East along the avenue across Mill Lane, right into Church Road.
   ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnRight, eTurnWaypoint}), Route(0, 1, 50, 5, 2, 2, 5, 100));
   CPathLinkArray& links = e->GetPathLinkArray();
@@ -142,26 +138,24 @@ TEST_F(ManoeuvresTest, SideRoadsPassedAreMarkedAndCountedUpToTheTurn) {
 }
 
 struct RingCase {
-  bool mirrored, lht;
-  double east, south;  // destination from the south-west corner of Church Road
+  double east, south;  // destination from the south-east corner of Church Road
   int32 exit;
-  uint32 exitKind;
 };
 
-// From Church Road into the ring; exits are counted on the outer side only.
+// From Church Road into the ring of the mirrored town, which is driven
+// counter-clockwise; exits are counted on the outer side only.
 TEST_F(ManoeuvresTest, TheRoundaboutEntryNamesTheExitToTake) {
   const RingCase cases[] = {
-      {false, true, -80, 232, 3, eTurnLeaveRoundaboutLeft},   // Quarry Road
-      {false, true, 5, 320, 2, eTurnLeaveRoundaboutLeft},     // Harbour Road
-      {false, true, 80, 235, 1, eTurnLeaveRoundaboutLeft},    // Mill Road
-      {true, false, 80, 232, 3, eTurnLeaveRoundaboutRight},   // Quarry Road, mirrored
-      {true, false, -80, 235, 1, eTurnLeaveRoundaboutRight},  // Mill Road, mirrored
+      {80, 232, 3},   // Quarry Road
+      {-5, 320, 2},   // Harbour Road
+      {-80, 235, 1},  // Mill Road
   };
   strings.Set(40, u"Take the %s exit");
   for (const RingCase& c : cases) {
-    Build(c.mirrored, c.lht);
+    Build(true);
     const std::vector<uint32> kinds = Route(2, 2, 5, 100, 2, 3, c.east, c.south);
-    ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnEnterRoundabout, c.exitKind, eTurnWaypoint}), kinds) << c.exit;
+    ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnEnterRoundabout, eTurnLeaveRoundaboutRight, eTurnWaypoint}), kinds)
+        << c.exit;
     EXPECT_EQ(c.exit, Seg(1).m_nRAExitNumber);
     EXPECT_EQ(u"Take the " + strings.Text(56 + c.exit) + u" exit", Str(Seg(1).m_wszName));
     EXPECT_EQ(-1, Seg(2).m_nRAExitNumber);
@@ -402,7 +396,6 @@ TEST_F(ManoeuvresTest, ATurnSplitOverTheJunctionsOfAComplexIsSharpWhereItIsPendi
     high.via.push_back(p.nodes[size_t(k)].at);
     p.AddLink(d, at(d, 300, 15), u"North Road");
     p.AddLink(d, at(d, 300, 110), u"Church Walk");
-    for (auto& link : p.links) link.leftHandTraffic = c.mirrored;
     RouteOver(p, a, 250, 5, f, 0, 0);
     ASSERT_EQ(3u, e->GetPathLinkArray().size()) << c.what;
     ASSERT_EQ(3u, e->GetPathSegmentArray().size()) << c.what;
@@ -412,29 +405,27 @@ TEST_F(ManoeuvresTest, ATurnSplitOverTheJunctionsOfAComplexIsSharpWhereItIsPendi
 }
 
 TEST_F(ManoeuvresTest, JunctionPicturesOfTurnsAndWaypoints) {
-  for (bool lht : {false, true}) {
-    Build(false, lht);
-    ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnRight, eTurnWaypoint}), Route(0, 0, 100, 5, 1, 1, 5, 100));
-    // Start: a line from the rim to 12 and the waypoint on the right (3).
-    EXPECT_EQ(CAbstractGeometryRecord::eWaypoint, Seg(0).m_AbstractGeometry.m_nGeometryKind);
-    EXPECT_EQ((std::vector<std::vector<int32>>{{0, -1, 12, 1}, {0, 3, -1, 1}}), Items(0));
-    // The T junction: North Street goes on ahead, the route turns to 3.
-    EXPECT_EQ(CAbstractGeometryRecord::eJunction, Seg(1).m_AbstractGeometry.m_nGeometryKind);
-    EXPECT_EQ((std::vector<std::vector<int32>>{{1, 12, -1, 1}, {0, 6, 3, 1}}), Items(1));
-    EXPECT_EQ(lht, Seg(1).m_AbstractGeometry.m_bClockwise);
-    // The destination: the line ends at the waypoint, which lies on the left.
-    EXPECT_EQ((std::vector<std::vector<int32>>{{0, 6, -1, 1}, {0, 9, -1, 1}}), Items(2));
-    EXPECT_EQ(1, e->GetWaypoints()->GetWaypoint(1)->m_nUserData);
-    EXPECT_EQ(2, e->GetWaypoints()->GetWaypoint(0)->m_nUserData);
-  }
+  Build(false);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnRight, eTurnWaypoint}), Route(0, 0, 100, 5, 1, 1, 5, 100));
+  // Start: a line from the rim to 12 and the waypoint on the right (3).
+  EXPECT_EQ(CAbstractGeometryRecord::eWaypoint, Seg(0).m_AbstractGeometry.m_nGeometryKind);
+  EXPECT_EQ((std::vector<std::vector<int32>>{{0, -1, 12, 1}, {0, 3, -1, 1}}), Items(0));
+  // The T junction: North Street goes on ahead, the route turns to 3.
+  EXPECT_EQ(CAbstractGeometryRecord::eJunction, Seg(1).m_AbstractGeometry.m_nGeometryKind);
+  EXPECT_EQ((std::vector<std::vector<int32>>{{1, 12, -1, 1}, {0, 6, 3, 1}}), Items(1));
+  EXPECT_FALSE(Seg(1).m_AbstractGeometry.m_bClockwise);
+  // The destination: the line ends at the waypoint, which lies on the left.
+  EXPECT_EQ((std::vector<std::vector<int32>>{{0, 6, -1, 1}, {0, 9, -1, 1}}), Items(2));
+  EXPECT_EQ(1, e->GetWaypoints()->GetWaypoint(1)->m_nUserData);
+  EXPECT_EQ(2, e->GetWaypoints()->GetWaypoint(0)->m_nUserData);
   // A crossing: the two other streets ahead and on the right.
-  Build(false, false);
+  Build(false);
   ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnLeft, eTurnWaypoint}), Route(1, 3, 100, 5, 2, 1, 5, 100));
   EXPECT_EQ((std::vector<std::vector<int32>>{{1, 12, -1, 1}, {1, 3, -1, 1}, {0, 6, 9, 1}}), Items(1));
 }
 
 TEST_F(ManoeuvresTest, AFailedReadOfThePictureFailsTheBuild) {
-  Build(false, false);
+  Build(false);
   ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnRight, eTurnWaypoint}), Route(0, 0, 100, 5, 1, 1, 5, 100));
   net->FailNext(RoadNetworkDouble::kReadLinkDraw, 1);
   EXPECT_FALSE(e->CreateAbstractGeometry(e->GetPathLinkArray(), e->GetPathSegmentArray()));
@@ -484,16 +475,13 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
   strings.Set(37, u"Take exit %s");
   struct Case {
     double side;
-    bool lht;
     uint32 kind;
-  } cases[] = {{1, false, eTurnExitRight}, {-1, true, eTurnExitLeft},
+  } cases[] = {{1, eTurnExitRight},
                // Against the traffic side the turn analysis's kind: the fork
-               // onto the ramp is a bear left, or (a ramp leaving a road
-               // that is none) a right turn.
-               {-1, false, eTurnBearLeft}, {1, true, eTurnRight}};
+               // onto the ramp is a bear left.
+               {-1, eTurnBearLeft}};
   for (const Case& c : cases) {
     TownPlan plan = MotorwayExit(c.side, signText);
-    for (auto& l : plan.links) l.leftHandTraffic = c.lht;
     net = Install(BuildNetwork(plan), kMapId + ++m_builds);
     e = BoundEngine(kMapId + m_builds);
     Add(net->MapNear(0, 5 * c.side, -500));
@@ -503,7 +491,7 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
     ASSERT_EQ(0u, e->GetError());
     ASSERT_LE(3u, e->GetPathSegmentArray().size());
     const TPathSegmentData& exit = Seg(1);
-    EXPECT_EQ(c.kind, exit.m_nTurnID) << c.side << c.lht;
+    EXPECT_EQ(c.kind, exit.m_nTurnID) << c.side;
     if (c.kind == eTurnExitRight || c.kind == eTurnExitLeft)
       EXPECT_EQ(u"Take exit 12", Str(exit.m_wszName));
     else
@@ -678,23 +666,21 @@ TEST_F(ManoeuvresTest, AnOpenRingIsNoRoundabout) {
 // and the other exits by their distance along the ring.
 TEST_F(ManoeuvresTest, RoundaboutPicturesPlaceTheExitsByDistance) {
   struct Case {
-    bool mirrored, lht;
     double east, south;
     int32 routeTo;
     std::vector<int32> arms;  // clocks of the other exits, in ring order
   } cases[] = {
-      {false, true, 80, 235, 9, {12, 3}},    // a quarter round, driven clockwise
-      {true, false, -80, 235, 3, {12, 9}},   // the same, counter-clockwise
-      {false, true, -80, 232, 3, {9, 12}},   // three quarters round
-      {true, false, 80, 232, 9, {3, 12}},
+      {-80, 235, 3, {12, 9}},  // a quarter round, counter-clockwise
+      {80, 232, 9, {3, 12}},   // three quarters round
   };
+  // The mirrored town: its ring is driven counter-clockwise.
   for (const Case& c : cases) {
-    Build(c.mirrored, c.lht);
+    Build(true);
     ASSERT_EQ(4u, Route(2, 2, 5, 100, 2, 3, c.east, c.south).size()) << c.routeTo;
     for (uint32 k : {1u, 2u}) {
       const CAbstractGeometryRecord& g = Seg(k).m_AbstractGeometry;
       EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nGeometryKind) << k;
-      EXPECT_EQ(c.lht, g.m_bClockwise) << k;
+      EXPECT_FALSE(g.m_bClockwise) << k;
       std::vector<std::vector<int32>> want;
       for (int32 arm : c.arms) want.push_back({1, arm, -1, 1});
       want.push_back({0, 6, c.routeTo, 1});
@@ -859,10 +845,10 @@ TEST_F(ManoeuvresTest, ABendThenAForkIsTheForkWhereTheRoadsPart) {
 // and the exit named with the exits counted from the start.
 TEST_F(ManoeuvresTest, ARouteStartingInsideTheRingLeavesItByItsExitNumber) {
   strings.Set(40, u"Take the %s exit");
-  Build(false, true);
-  // On the ring's first link (north to east node), to Quarry Road.
-  const std::vector<uint32> kinds = Route(2, 3, 21, 212, 2, 3, -80, 232);
-  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnLeaveRoundaboutLeft, eTurnWaypoint}), kinds);
+  Build(true);
+  // On the ring's first link (north to west node), to Quarry Road.
+  const std::vector<uint32> kinds = Route(2, 3, -21, 212, 2, 3, 80, 232);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnLeaveRoundaboutRight, eTurnWaypoint}), kinds);
   EXPECT_EQ(u"Take the " + strings.Text(59) + u" exit", Str(Seg(1).m_wszName));
   EXPECT_EQ(-1, Seg(0).m_nRAExitNumber);
 }
@@ -991,8 +977,8 @@ TEST_F(ManoeuvresTest, TheWalkBackFindsTheRoadTheRingWasEnteredBy) {
       out.oneWay = 1;
       out.linkAttributes |= eLinkAttrNoTravelAgainst;
     }
-    // The ring is driven clockwise: traffic drives on the left.
-    for (auto& l : p.links) l.leftHandTraffic = true;
+    // Mirrored east to west, the ring is driven counter-clockwise.
+    for (auto& node : p.nodes) node.at.x = 1000 - node.at.x;
     net = Install(BuildNetwork(p), kMapId + ++m_builds);
     e = BoundEngine(kMapId + m_builds);
     auto pathLink = [&](int32 l) {

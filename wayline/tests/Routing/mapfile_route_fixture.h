@@ -12,6 +12,7 @@
 #include "support/whole_links_route_source.h"
 #include "Routing/search_fixture.h"
 #include "Engine/MapRes/RouteDrawingSources.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/capture_log.h"
 
@@ -39,7 +40,7 @@ class MapFileRouteTest : public TownTest {
     engine = CRoutingEngine::Create();
     ASSERT_TRUE(engine->Init(map, strings, map->GetMapId(), nullptr, nullptr));
     engine->SetRouteType(1, 0);
-    engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     // The writer's graph as a plan: one node per distinct end point.
     std::map<std::pair<int32_t, int32_t>, int32> nodes;
     auto node = [&](const std::pair<int32_t, int32_t>& p) {

@@ -267,10 +267,10 @@ TEST_F(MapFileRouteTest, WholeRunsOverOlderFormatFiles) {
       std::vector<std::pair<int32, int32>> run;
       for (uint32 i = 0; i < engine->GetPathLinkArray().size(); ++i)
         run.push_back({engine->GetPathLinkArray()[i].m_nTileID, engine->GetPathLinkArray()[i].m_nLinkOffset});
-      engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+      C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
       CPathLinkArray alone;
       ASSERT_TRUE(engine->DoSearchPath_Original(0, alone, &w1, &w2));
-      engine->GetWorkBuffer()->Release();
+      C3DFile::GetSearchBuffer(engine->GetMapId())->Release();
       std::vector<std::pair<int32, int32>> searched;
       for (uint32 i = 0; i < alone.size(); ++i) searched.push_back({alone[i].m_nTileID, alone[i].m_nLinkOffset});
       EXPECT_EQ(searched, run);

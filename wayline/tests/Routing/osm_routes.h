@@ -137,7 +137,7 @@ class Router {
     engine = CRoutingEngine::Create();
     if (!engine->Init(qt, nullptr, qt->GetMapId(), nullptr, nullptr)) return false;
     engine->SetRouteType(1, 0);
-    return engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false);
+    return C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false);
   }
   // A waypoint at junction `node`, on the first two-way record ending there
   // (a one-way record only when there is none: its waypoint rules would

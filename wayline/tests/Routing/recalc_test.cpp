@@ -173,7 +173,7 @@ TEST_F(RecalcTest, ARadiusPastTheRouteSearchesTheWholeRouteFromThePositionAgain)
   CRoutingEngine* b = BoundEngine();
   for (CRoutingEngine* x : {a, b}) {
     x->SetRouteType(1, 0);
-    x->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    C3DFile::GetSearchBuffer(x->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     x->GetWaypoints()->SetRoutingEngine(nullptr);
     ASSERT_TRUE(x->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), 0, true));
     x->GetWaypoints()->SetRoutingEngine(x);
@@ -265,7 +265,7 @@ TEST_F(RecalcTest, AnInsideCutMergesIntoTheRouteAFullComputationGives) {
     };
     for (CRoutingEngine* x : {a, b}) {
       x->SetRouteType(1, 0);
-      x->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+      C3DFile::GetSearchBuffer(x->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
       x->GetWaypoints()->SetRoutingEngine(nullptr);
       ASSERT_TRUE(x->GetWaypoints()->InsertWaypoint(CBaseWaypoint(), 0, true));
       x->GetWaypoints()->SetRoutingEngine(x);

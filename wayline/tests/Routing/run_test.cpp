@@ -106,8 +106,8 @@ TEST_F(RunTest, RouteAlongTheBottomRowHasALegStartAndAnArrival) {
   EXPECT_EQ(1, log->Count("error 0"));
   EXPECT_EQ(1, log->Count("DoSearchPath Finish: NewAlgo(0) Success(1)"));
   // The main work buffer is given back after the run; the data buffer stays.
-  EXPECT_FALSE(e->GetWorkBuffer()->IsValid(CAlgorithmsBuffer::EBUF_MAIN));
-  EXPECT_EQ(76604u, e->GetWorkBuffer()->GetSize(CAlgorithmsBuffer::EBUF_DATA));
+  EXPECT_FALSE(C3DFile::GetSearchBuffer(e->GetMapId())->IsValid(CAlgorithmsBuffer::EBUF_MAIN));
+  EXPECT_EQ(76604u, C3DFile::GetSearchBuffer(e->GetMapId())->GetSize(CAlgorithmsBuffer::EBUF_DATA));
 }
 
 // A straight road of sixty 100 m links: the two searches meet about

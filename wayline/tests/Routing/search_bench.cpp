@@ -62,7 +62,7 @@ CRoutingEngine* ShortestEngine(uint32 mapId, TestStrings& strings, uint32 buffer
   CRoutingEngine* engine = CRoutingEngine::Create();
   engine->Init(FakeReader(), &strings, mapId, nullptr, nullptr);
   engine->SetRouteType(1, 0);
-  if (buffer) engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, buffer, false);
+  if (buffer) C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, buffer, false);
   return engine;
 }
 
@@ -252,13 +252,13 @@ void BM_WholeRunAgainstSearch(benchmark::State& state) {
       const TRoadNetworkSizes* sizes = net->GetNetworkSizes();
       const uint32 size = CRoutingEngine::WorkBufferSize(sizes ? sizes->nLinksA1 + sizes->nLinksA2 : 0,
                                                          sizes ? sizes->nLinksTotal : 0);
-      engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, size, false);
+      C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, size, false);
       TWayPoint w1 = *engine->GetWaypoints()->GetWaypoint(0), w2 = *engine->GetWaypoints()->GetWaypoint(1);
       CPathLinkArray links;
       auto t2 = Clock::now();
       if (!engine->DoSearchPath_Original(0, links, &w1, &w2)) ++failures;
       auto t3 = Clock::now();
-      engine->GetWorkBuffer()->Release();
+      C3DFile::GetSearchBuffer(engine->GetMapId())->Release();
       runSeconds += Seconds(t0, t1);
       searchSeconds += Seconds(t2, t3);
     }

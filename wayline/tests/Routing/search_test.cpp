@@ -33,7 +33,7 @@ class SearchTest : public RoutingTest {
     (void)net;
     CRoutingEngine* e = BoundEngine();
     e->SetRouteType(routeType, vehicle);
-    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    C3DFile::GetSearchBuffer(e->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     return e;
   }
   // The leg's links in driving order (plan link indexes).
@@ -135,7 +135,7 @@ TEST_F(SearchTest, RoutesOnSeededGridsStayNearTheOptimum) {
     ASSERT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, kMapId, &traffic, &roadblocks));
     e->SetRouteOptions(&options, nullptr);
     e->SetRouteType(kind.fastest ? 0 : 1, 0);
-    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    C3DFile::GetSearchBuffer(e->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     const CostRules rules{kind.fastest};
     LinkStateDijkstra oracle(plan, Lengths(*net), rules);
     for (const Pair& p : RandomPairs(seed, net->LinkCount(), 25)) {
@@ -218,7 +218,7 @@ TEST_F(SearchTest, SearchesSharingAWorkBufferFindWhatAFreshBufferFinds) {
   TownPlan plan = MakeGrid(9, 12, 12, 100.0, 0.2, 0.1);
   RoadNetworkDouble* net = Install(BuildNetwork(plan));
   CRoutingEngine* e = SearchEngine(net, 1);
-  CAlgorithmsBuffer* buffer = e->GetWorkBuffer();
+  CAlgorithmsBuffer* buffer = C3DFile::GetSearchBuffer(e->GetMapId());
   auto leg = [&](const Pair& p, int32& error) {
     TWayPoint w1 = WaypointOn(*net, p.a, p.ta, 0), w2 = WaypointOn(*net, p.b, p.tb, 1);
     e->GetPathLinkArray().clear();
@@ -318,7 +318,7 @@ TEST_F(SearchTest, AnUpperLevelLinkOnTheRouteIsTracedAsItsComponents) {
   ASSERT_TRUE(other->Init(roadnet_test::FakeReader(), &strings, kMapId + 1, &traffic, &roadblocks));
   other->SetRouteOptions(&options, nullptr);
   other->SetRouteType(1, 0);
-  other->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+  C3DFile::GetSearchBuffer(other->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
   TWayPoint p1 = WaypointOn(*plain, 7, 0.5, 0), p2 = WaypointOn(*plain, 8, 0.5, 1);
   ASSERT_TRUE(other->DoSearchPath_Original(0, other->GetPathLinkArray(), &p1, &p2)) << other->GetError();
   EXPECT_EQ((std::vector<int32>{7, 0, 5, 6, 4, 8}), Driving(*plain, other->GetPathLinkArray()));
@@ -347,7 +347,7 @@ TEST_F(SearchTest, UpperLevelLinksOffTheLineBetweenTheWaypointTilesAreSkipped) {
     ASSERT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, kMapId + 2, &traffic, &roadblocks));
     e->SetRouteOptions(&options, nullptr);
     e->SetRouteType(1, 0);
-    e->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    C3DFile::GetSearchBuffer(e->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
     TWayPoint w1 = WaypointOn(*net, 7, 0.5, 0), w2 = WaypointOn(*net, 8, 0.5, 1);
     ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2)) << e->GetError();
     EXPECT_EQ(row.overUF ? (std::vector<int32>{7, 0, 1, 2, 3, 4, 8}) : (std::vector<int32>{7, 0, 5, 6, 4, 8}),

@@ -1899,7 +1899,7 @@ TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
   // with its pronunciation from the sign's phoneme text.
   CRoutingEngine* bound = CRoutingEngine::Create();
   ASSERT_TRUE(bound->Init(map, nullptr, map->GetMapId(), nullptr, nullptr));
-  bound->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+  C3DFile::GetSearchBuffer(bound->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
   TLinkDebugData d;
   const vec2i at(from.points[0].first, from.points[0].second);
   const bool described = bound->DoMatchForLinkDebug(at, d, from.tile, from.offset);

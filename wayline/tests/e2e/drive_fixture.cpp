@@ -115,7 +115,7 @@ class DriveFixture : public jsr_test::AndorraHost {
     if (!engine->Init(map, nullptr, kMapId, nullptr, nullptr)) return false;
     // The fastest car route: the travel mode the drive chooses.
     engine->SetRouteType(0, 0);
-    if (!engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false)) return false;
+    if (!C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false)) return false;
     if (startOn) engine->SetStartLinkHint(int32(startOn->offset), int32(startOn->tile), direction);
     int32 index = 0;
     for (const Point& p : points) {

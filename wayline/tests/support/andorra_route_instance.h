@@ -8,6 +8,7 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Periphery/RouteInstances.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace wayline_test {
@@ -26,7 +27,7 @@ inline void PlanAndorraRoute(CNavigationService& nav, CSceneMgr& scene, tq7Api::
   ASSERT_NE(nullptr, map);
   ASSERT_TRUE(engine->Init(map, nullptr, 20, nullptr, nullptr));
   engine->SetRouteType(1, 0);
-  ASSERT_TRUE(engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false));
+  ASSERT_TRUE(C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false));
   int32 index = 0;
   for (const auto& p : {std::make_pair(1.5218, 42.5063), std::make_pair(1.5805, 42.5343)}) {
     CBaseWaypoint w;

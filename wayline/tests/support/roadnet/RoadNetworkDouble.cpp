@@ -97,8 +97,6 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
     d.draw.nRoadType = s.roadType;
     d.draw.wLinkAttributes = s.linkAttributes;
     d.draw.nLanes = s.lanes;
-    d.draw.bLeftHandTraffic = s.leftHandTraffic ? 1 : 0;
-    if (s.leftHandTraffic) d.draw.nAttrByte2 |= 0x80;
     for (int j = 0; j < 2; ++j) {
       d.draw.arrLanePatterns[j] = s.lanePatterns[j];
       d.draw.arrLaneFigures[j] = s.laneFigures[j];

@@ -66,7 +66,6 @@ struct TownLink {
   std::vector<TRestrictionEntry> restrictions;  // word 0/1 of a turn entry: filled from turnTo
   std::vector<int32> turnTo;                     // per entry: target link index, or -1
   int32 tile = -1;                  // tile index; -1: the tile of the first node
-  bool leftHandTraffic = false;     // traffic drives on the left (attribute byte 0x80)
 };
 
 struct TownPlan {

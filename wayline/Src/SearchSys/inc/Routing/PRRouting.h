@@ -334,7 +334,6 @@ class CRoutingEngine : public tq7PThread {
   TRoutingInfo& GetRoutingInfo() { return m_RoutingInfo; }
   TWayPoint* GetGPSWaypoint() const { return m_pGPSWaypoint; }
   IRoadNetworkReader* GetMapReader() const { return m_pDBReader; }
-  CAlgorithmsBuffer* GetWorkBuffer() const { return m_pWorkBuffer; }
   uint32 GetMapId() const { return m_nMapId; }
   tq7GpsAndNav* GetGpsAndNav() const { return m_pGpsAndNav; }
   void SetMissingTileFlag(bool on);
