@@ -75,8 +75,8 @@ TEST_F(LandmarkTextsTest, AWaypointTakesTheLandmarksFieldsIconPositionAndPropert
     EXPECT_TRUE(FillWaypointFromLandmark(w, l));
     EXPECT_EQ(c.y, w.GetPosition().y);
     EXPECT_EQ(c.entrance ? 160000 : 150000, w.GetPosition().x);
-    EXPECT_EQ(c.iconId, w.GetIconId());
-    EXPECT_EQ(c.property, w.GetRefId());
+    EXPECT_EQ(c.iconId, *w.GetValueAddress());
+    EXPECT_EQ(c.property, w.GetData());
     EXPECT_EQ("Casa", Text(w.GetText(0)));
     EXPECT_EQ("Carrer Major", Text(w.GetText(1)));
     EXPECT_EQ("AD500", Text(w.GetText(17)));
@@ -110,7 +110,7 @@ TEST_F(LandmarkTextsTest, AWaypointsLandmarkTakesTheIconTheDatabaseKnowsAndTheAr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.waypointIcon);
     CBaseWaypoint w;
-    w.SetIconId(c.waypointIcon);
+    w.SetValue(uint32(c.waypointIcon));
     w.SetPosition(c.at);
     w.SetText(0, W("Casa"));
     CJSRLandmark l;

@@ -158,7 +158,7 @@ std::string DumpEngine(CRoutingEngine& e) {
     for (int32 i = 0; i < w->GetCount(); ++i) {
       const TWayPoint* p = w->GetWaypoint(i);
       o << "waypoint " << p->m_vPosition.x << ',' << p->m_vPosition.y << " icon " << p->m_nIconId << " ref "
-        << p->GetRefId() << " '" << Utf8(p->GetText(0)) << "' " << int(p->m_nWptFlags) << ' ' << p->m_nDistFromStart
+        << p->GetData() << " '" << Utf8(p->GetText(0)) << "' " << int(p->m_nWptFlags) << ' ' << p->m_nDistFromStart
         << ' ' << p->m_nDistToEnd << ' ' << p->m_nDistTotal << ' ' << p->m_vLocalPos.x << ' ' << p->m_vLocalPos.y << ' '
         << p->m_vMatchPos.x << ' ' << p->m_vMatchPos.y << ' ' << p->m_nLinkId << ' ' << p->m_nLinkTileId << ' '
         << p->m_nMatchSegment << ' ' << p->m_fMatchHeading << ' ' << int(p->m_bRoutingPossible) << ' '
@@ -200,7 +200,7 @@ RouteResult DecodeRoute(const std::string& reply, const std::vector<size_t>& cut
   r.extra = "none";
   if (const TWayPoint* x = e.main()->GetExtraWaypoint()) {
     std::ostringstream o;
-    o << x->m_vPosition.x << ' ' << x->GetIconId() << ' ' << Utf8(x->GetText(0)) << ' ' << x->m_nDistFromStart;
+    o << x->m_vPosition.x << ' ' << *x->GetValueAddress() << ' ' << Utf8(x->GetText(0)) << ' ' << x->m_nDistFromStart;
     r.extra = o.str();
   }
   return r;
@@ -361,8 +361,8 @@ TEST_F(OnlineRouteReplyTest, WaypointsTakeTheLocalTextsAndTheExtraWaypointTakesT
       for (const char16_t* name : {u"Home", u"Work"}) {
         TWayPoint w;
         w.SetText(0, tq7PWString(name));
-        w.SetIconId(70);
-        w.SetRefId(int32(local.size()) + 5);
+        w.SetValue(70);
+        w.SetData(uint32(local.size()) + 5);
         local.push_back(w);
       }
       e.main()->GetWaypoints()->SwapStorage(local);
@@ -370,7 +370,7 @@ TEST_F(OnlineRouteReplyTest, WaypointsTakeTheLocalTextsAndTheExtraWaypointTakesT
       TWayPoint* x = e.main()->GetExtraWaypoint();
       ASSERT_NE(nullptr, x);
       x->SetText(0, tq7PWString(u"Extra"));
-      x->SetIconId(80);
+      x->SetValue(80);
       e.main()->GetOnlineValues().m_arrSummaryFlags[4] = extra ? 1 : 0;
     };
     RouteResult r = DecodeRouteEverySplit(Framed(reply), prepare);

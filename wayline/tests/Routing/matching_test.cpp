@@ -324,12 +324,12 @@ TEST_F(MatchingTest, FreeWaypointGetsTheMatchAndItsTexts) {
   RoadNetworkDouble* net = nullptr;
   CRoutingEngine* e = EngineOn(OneLink(100, 1010, 900, 1010, u"Harbour Road"), &net);
   CBaseWaypoint w = At(net, 500, 1000, u"Elm Grove");
-  w.SetRefId(42);
+  w.SetData(42);
   w.m_nUserData = 9;
   TWaypointMatchData m;
   ASSERT_TRUE(e->DoMatchForWaypoint(&w, &m));
   EXPECT_EQ(u"Harbour Road", Str(w.GetText(1))) << "the street text is forced";
-  EXPECT_EQ(42, w.GetRefId());
+  EXPECT_EQ(42, w.GetData());
   EXPECT_EQ(9, w.m_nUserData);
   EXPECT_EQ(1, m.bRoutingPossible);
   EXPECT_EQ(-1, m.nLinkId) << "link ids are not stored";

@@ -85,11 +85,11 @@ class TripTest : public RoutingTest {
   static CBaseWaypoint Point(int32 x, int32 y, const std::u16string& name, int32 icon = 7) {
     CBaseWaypoint w;
     w.SetPosition(vec2i(x, y));
-    w.SetIconId(icon);
+    w.SetValue(uint32(icon));
     w.SetText(0, tq7PWString(name.c_str()));
     w.SetText(17, tq7PWString(u"last"));
     w.m_nUserData = 99;
-    w.SetRefId(5);
+    w.SetData(5);
     return w;
   }
   // The keys and the record bodies of a table in key order (bodies by the
@@ -255,10 +255,10 @@ TEST_F(TripTest, WaypointsComeBackWithPositionIconAndTextsOnly) {
   EXPECT_EQ(u"AB", Names());
   TWayPoint* b = list->GetWaypoint(1);
   EXPECT_EQ(vec2i(300, 400), b->GetPosition());
-  EXPECT_EQ(6021, b->GetIconId());
+  EXPECT_EQ(6021, *b->GetValueAddress());
   EXPECT_EQ(u"last", Str(b->GetText(17)));
   EXPECT_EQ(0, b->m_nWptFlags);
-  EXPECT_EQ(-1, b->GetRefId());
+  EXPECT_EQ(-1, b->GetData());
   EXPECT_EQ(0, b->m_nUserData);
   EXPECT_EQ(vec2i(100, -200), list->GetWaypoint(0)->GetPosition());
 }
@@ -276,7 +276,7 @@ TEST_F(TripTest, GPSStartOfABoundListIsStoredInFrontOfTheDestination) {
 
   ASSERT_TRUE(bound->Load(W(path)));
   ASSERT_EQ(2, bound->GetCount());
-  EXPECT_EQ(6021, bound->GetWaypoint(0)->GetIconId());
+  EXPECT_EQ(6021, *bound->GetWaypoint(0)->GetValueAddress());
   EXPECT_EQ(u"Here", Str(bound->GetWaypoint(0)->GetText(0)));
   EXPECT_EQ(dest, bound->GetWaypoint(1)->GetPosition());
   // A bound list matches every loaded waypoint.

@@ -197,7 +197,7 @@ TEST_F(StartWaypointTest, RemovedAndRestoredStartKeepsTheNumbersConsistent) {
   EXPECT_EQ(1, start->m_bRoutingPossible) << "matched on insertion";
   for (int32 i = 0; i < 3; ++i) EXPECT_EQ(i, e->GetWaypoints()->GetWaypoint(i)->m_nWaypointNum);
   EXPECT_EQ((std::vector<int32>{2, 1, TQ7SHORT_MAX, 0}), LinkWaypoints());
-  EXPECT_EQ(TQ7INT_MAX, e->GetGPSWaypoint()->GetIconId()) << "the GPS waypoint is reset";
+  EXPECT_EQ(TQ7INT_MAX, *e->GetGPSWaypoint()->GetValueAddress()) << "the GPS waypoint is reset";
   EXPECT_TRUE(e->GetGPSWaypoint()->GetText(0).IsEmpty());
 }
 

@@ -30,8 +30,8 @@ class WaypointsTest : public RoutingTest {
 TEST_F(WaypointsTest, BaseWaypointStartsEmptyAndKeepsItsSpareText) {
   CBaseWaypoint w;
   EXPECT_EQ(vec2i(TQ7INT_MAX, TQ7INT_MAX), w.GetPosition());
-  EXPECT_EQ(TQ7INT_MAX, w.GetIconId());
-  EXPECT_EQ(-1, w.GetRefId());
+  EXPECT_EQ(TQ7INT_MAX, *w.GetValueAddress());
+  EXPECT_EQ(-1, w.GetData());
   EXPECT_EQ(-1, w.GetLinkId());
   EXPECT_EQ(-1, w.GetLinkTileId());
   w.SetText(18, tq7PWString(u"ignored"));
@@ -49,6 +49,20 @@ TEST_F(WaypointsTest, BaseWaypointStartsEmptyAndKeepsItsSpareText) {
   EXPECT_EQ(8, w.GetPosition3(p3));
   EXPECT_EQ(vec2i(5, 8), vec2i(p3.x, p3.z));
   EXPECT_EQ(0, p3.y);
+}
+
+TEST_F(WaypointsTest, BaseWaypointValuesKeepEveryBitAndTheValueAddressStaysLive) {
+  CBaseWaypoint w;
+  const int32* value = w.GetValueAddress();
+  w.SetValue(0xA0001771u);
+  w.SetData(0xFFFFFFFEu);
+  EXPECT_EQ(value, w.GetValueAddress()) << "the address is the record's own word";
+  EXPECT_EQ(int32(0xA0001771u), *value);
+  EXPECT_EQ(-2, w.GetData());
+  const CBaseWaypoint copy(w);
+  EXPECT_NE(value, copy.GetValueAddress());
+  EXPECT_EQ(int32(0xA0001771u), *copy.GetValueAddress());
+  EXPECT_EQ(-2, copy.GetData());
 }
 
 TEST_F(WaypointsTest, NewFreeListIsEmptyAndDoesNotMatch) {
@@ -194,10 +208,10 @@ TEST_F(WaypointsTest, GPSWaypointTakesTheNameThePositionAndItsIcon) {
   g->SetText(1, tq7PWString(u"old street"));
   g->SetText(5, tq7PWString(u"kept"));
   CBaseWaypoint w = Waypoint(net->MapNear(town.grid[2][1], 30, 0), u"Here", u"Some street");
-  w.SetIconId(12);
+  w.SetValue(12);
   ASSERT_TRUE(list->InsertGPSWaypoint(w));
   EXPECT_EQ(0, list->GetCount());
-  EXPECT_EQ(6021, g->GetIconId());
+  EXPECT_EQ(6021, *g->GetValueAddress());
   EXPECT_EQ(u"Here", Str(g->GetText(0)));
   EXPECT_TRUE(g->GetText(1).IsEmpty()) << "not filled: bit 0 of the flags is clear";
   EXPECT_EQ(u"kept", Str(g->GetText(5)));
@@ -218,13 +232,13 @@ TEST_F(WaypointsTest, SameWaypointIgnoresReferenceFlagsAndMatch) {
     void (*change)(CBaseWaypoint&);
     bool same;
   } cases[] = {
-      {"reference", [](CBaseWaypoint& w) { w.SetRefId(99); }, true},
+      {"reference", [](CBaseWaypoint& w) { w.SetData(99); }, true},
       {"flags", [](CBaseWaypoint& w) { w.m_nWptFlags = 3; }, true},
       {"match", [](CBaseWaypoint& w) { static_cast<TWayPoint&>(w).m_nLinkId = 5; }, true},
       {"text 17", [](CBaseWaypoint& w) { w.SetText(17, tq7PWString(u"x")); }, false},
       {"text case", [](CBaseWaypoint& w) { w.SetText(0, tq7PWString(u"a")); }, false},
       {"position", [](CBaseWaypoint& w) { w.SetPosition(vec2i(1, 2)); }, false},
-      {"icon", [](CBaseWaypoint& w) { w.SetIconId(3); }, false},
+      {"icon", [](CBaseWaypoint& w) { w.SetValue(3); }, false},
       {"user data", [](CBaseWaypoint& w) { w.m_nUserData = 5; }, false},
   };
   for (const Case& c : cases) {
@@ -273,7 +287,7 @@ TEST_F(WaypointsTest, WholesaleCopyTakesTheMatchesAndTheGPSWaypoint) {
   IWaypointsEng* free = CreateWaypointsEngine();
   EXPECT_FALSE(to->GetWaypoints()->CopyFrom(*free, true));
   EXPECT_TRUE(g->GetText(0).IsEmpty());
-  EXPECT_EQ(TQ7INT_MAX, g->GetIconId());
+  EXPECT_EQ(TQ7INT_MAX, *g->GetValueAddress());
   DestroyWaypointsEngine(free);
 }
 

@@ -27,13 +27,15 @@ class CBaseWaypoint : public tq7Alloc {
     return m_vPosition.y;
   }
   virtual void SetPosition3(const vec3i& p) { m_vPosition = vec2i(p.x, p.z); }
-  virtual const int32& GetIconId() const { return m_nIconId; }
-  virtual void SetIconId(int32 id) { m_nIconId = id; }
-  virtual int32 GetRefId() const { return m_nRefId; }
-  virtual void SetRefId(int32 id) { m_nRefId = id; }
-  virtual const tq7PWString& GetText(int32 i) const { return (i >= 0 && i < kTexts) ? m_arrTexts[i] : m_arrTexts[kTexts]; }
-  virtual void SetText(int32 i, const tq7PWString& text) {
-    if (i >= 0 && i < kTexts) m_arrTexts[i] = text;
+  // The first value is the waypoint's icon id, the second its reference
+  // number; each is stored as the caller hands it over.
+  virtual const int32* GetValueAddress() const { return &m_nIconId; }
+  virtual void SetValue(uint32 value) { m_nIconId = int32(value); }
+  virtual int32 GetData() const { return m_nRefId; }
+  virtual void SetData(uint32 value) { m_nRefId = int32(value); }
+  virtual const tq7PWString& GetText(uint32 i) const { return i < kTexts ? m_arrTexts[i] : m_arrTexts[kTexts]; }
+  virtual void SetText(uint32 i, const tq7PWString& text) {
+    if (i < kTexts) m_arrTexts[i] = text;
   }
   virtual int32 GetLinkTileId() const { return -1; }
   virtual int32 GetLinkId() const { return -1; }
@@ -51,8 +53,8 @@ class CBaseWaypoint : public tq7Alloc {
  private:
   void CopyBase(const CBaseWaypoint& other) {
     SetPosition(other.GetPosition());
-    SetIconId(other.GetIconId());
-    for (int32 i = 0; i <= kTexts; ++i) SetText(i, other.GetText(i));
+    SetValue(uint32(*other.GetValueAddress()));
+    for (uint32 i = 0; i <= kTexts; ++i) SetText(i, other.GetText(i));
     m_nWptFlags = other.m_nWptFlags;
     m_nRefId = other.m_nRefId;
     m_nUserData = other.m_nUserData;

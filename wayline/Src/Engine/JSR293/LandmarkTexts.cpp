@@ -111,13 +111,13 @@ bool FillWaypointFromLandmark(CBaseWaypoint& waypoint, const CJSRLandmark& landm
   tq7PWString identity;
   identity.Format(u"%d", landmark.GetId());
   waypoint.SetText(kIdentityField, identity);
-  waypoint.SetIconId(landmark.GetIconId() >= 0 ? landmark.GetIconId() : int32(kNoIcon));
+  waypoint.SetValue(uint32(landmark.GetIconId() >= 0 ? landmark.GetIconId() : int32(kNoIcon)));
   const tq7Api::ICoordinates* at = &landmark.GetQualifiedCoordinates().GetCoordinates();
   const tq7Api::ILandmark::IEntranceLocations* entrances = landmark.FindEntranceLocations();
   if (entrances && entrances->Count() > 0 && entrances->GetCoordinates(0)) at = entrances->GetCoordinates(0);
   waypoint.SetPosition(vec2i(ToMapUnits(at->GetLongitude()), ToMapUnits(at->GetLatitude())));
   if (landmark.GetName().GetLength() > 0) waypoint.SetText(0, Text(landmark.GetName()));
-  waypoint.SetRefId(LandmarkNumericProperty(landmark));
+  waypoint.SetData(uint32(LandmarkNumericProperty(landmark)));
   return true;
 }
 
@@ -133,7 +133,7 @@ bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypo
   landmark.SetDescription(waypoint.GetText(kDescriptionField).GetString());
   int32 identity = 0;
   landmark.SetId(ReadInt32(waypoint.GetText(kIdentityField).GetString(), identity) ? identity : 0);
-  SetIconKnownToTheDatabase(landmark, waypoint.GetIconId());
+  SetIconKnownToTheDatabase(landmark, *waypoint.GetValueAddress());
   const vec2i at = waypoint.GetPosition();
   landmark.SetPosition(at.y / 100000.0, at.x / 100000.0);
   landmark.SetName(waypoint.GetText(0).GetString());

@@ -39,8 +39,8 @@ class CInstanceRouteSource : public CRouteEngineSource {
     const TWayPoint* w = list && i >= 0 && i < list->GetCount() ? list->GetWaypoint(i) : nullptr;
     if (!w) return false;
     out.position = w->GetPosition();
-    out.icon = w->GetIconId();
-    out.number = w->GetRefId();
+    out.icon = *w->GetValueAddress();
+    out.number = w->GetData();
     out.tileId = uint32(w->GetLinkTileId());
     out.matched = m_pEngine->GetWaypointMapPosition(w, out.matchedPosition, 1);
     tq7PWString name;

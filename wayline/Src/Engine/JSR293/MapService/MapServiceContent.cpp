@@ -189,7 +189,7 @@ int32 CMapService::GetLandmarksAt(tq7Api::IList<tq7Api::ILandmark>*& out, const 
       bool matched = false;
       CBaseWaypoint waypoint;
       waypoint.SetPosition(point);
-      waypoint.SetIconId(kStreetWaypointIcon);
+      waypoint.SetValue(kStreetWaypointIcon);
       if (engine->Init(map, m_pSceneMgr, m_nMapId, nullptr, nullptr) &&
           engine->SetJSRReader(map, m_nMapId, m_pSceneMgr, false))
         matched = engine->DoMatchForWaypoint(&waypoint, nullptr);

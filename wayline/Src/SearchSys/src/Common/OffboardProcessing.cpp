@@ -162,8 +162,8 @@ void TRoute::OnDecodeEnd(uint8&) {
     const bool extra = e->GetOnlineValues().UseExtraWaypoint();
     const uint32 merged = extra ? m_arrWayPoints.size() - 1 : m_arrWayPoints.size();
     auto takeTexts = [](TWayPoint& to, const CBaseWaypoint& from) {
-      to.SetIconId(from.GetIconId());
-      to.SetRefId(from.GetRefId());
+      to.SetValue(uint32(*from.GetValueAddress()));
+      to.SetData(uint32(from.GetData()));
       for (int32 t = 0; t < CBaseWaypoint::kTexts; ++t) to.SetText(t, from.GetText(t));
     };
     for (uint32 k = 0; k < merged; ++k) {

@@ -205,7 +205,7 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
     const uint32 t = uint32(TQ7RoundHalfAway(driven / speed));
     if (start) {
       work->Reset();
-      work->m_wszName = w->GetIconId() == TWayPoint::kGPSIcon ? tq7PWString() : w->GetText(0);
+      work->m_wszName = *w->GetValueAddress() == TWayPoint::kGPSIcon ? tq7PWString() : w->GetText(0);
       work->m_nTurnID = eTurnStart;
       work->m_ptLocalPos = w->m_vMatchPos;
       work->m_dTurnAngle = link->nNumPoints >= 2 ? headings.start : kNoAngle;

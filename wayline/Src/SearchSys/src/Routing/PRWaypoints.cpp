@@ -26,7 +26,7 @@ void TWayPoint::ClearMatch() {
 bool IsSameWaypoint(const TWayPoint& a, const CBaseWaypoint& b) {
   for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i)
     if (TQ7StrCmp(a.GetText(i), b.GetText(i)) != 0) return false;
-  return a.GetPosition() == b.GetPosition() && a.GetIconId() == b.GetIconId() && a.m_nUserData == b.m_nUserData;
+  return a.GetPosition() == b.GetPosition() && *a.GetValueAddress() == *b.GetValueAddress() && a.m_nUserData == b.m_nUserData;
 }
 
 IWaypointsEng* CreateWaypointsEngine() { return new CSSWaypoints(); }
@@ -120,7 +120,7 @@ bool CSSWaypoints::InsertGPSWaypoint(const CBaseWaypoint& wp) {
       g->SetText(0, wp.GetText(0));
       g->SetText(1, tq7PWString());
       g->SetPosition(wp.GetPosition());
-      g->SetIconId(TWayPoint::kGPSIcon);
+      g->SetValue(TWayPoint::kGPSIcon);
       if (!m_pEngine->SetWaypointData(g, (wp.m_nWptFlags & CBaseWaypoint::eFlagUpdateTexts) != 0, true, true, false,
                                       false)) {
         ROUTING_LOG_E("InsertGPSWaypoint(): SetWaypointData() failed!");

@@ -72,7 +72,7 @@ bool CPreferencesRecord::read(tq7PStream& stream) {
 bool CWptRecord::write(tq7PStream& stream) {
   if (!m_pWaypoint) return false;
   const vec2i& p = m_pWaypoint->GetPosition();
-  if (!stream.WriteInt32(p.x) || !stream.WriteInt32(p.y) || !stream.WriteInt32(m_pWaypoint->GetIconId())) return false;
+  if (!stream.WriteInt32(p.x) || !stream.WriteInt32(p.y) || !stream.WriteInt32(*m_pWaypoint->GetValueAddress())) return false;
   for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i)
     if (!stream.WriteString(m_pWaypoint->GetText(i))) return false;
   return true;
@@ -84,7 +84,7 @@ bool CWptRecord::read(tq7PStream& stream) {
   if (!stream.ReadInt32(&x) || !stream.ReadInt32(&y)) return false;
   m_pWaypoint->SetPosition(vec2i(x, y));
   if (!stream.ReadInt32(&icon)) return false;
-  m_pWaypoint->SetIconId(icon);
+  m_pWaypoint->SetValue(uint32(icon));
   // A text count beyond the bytes left is refused by the stream.
   tq7PWString text;
   for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i) {
