@@ -1429,16 +1429,18 @@ TEST_F(NavScreenBubbleTest, ABubbleOfAPlaceNearTheHorizonStaysBelowTheSky) {
   const recti R = c->GetBubble()->GetRect();
   EXPECT_GE(R.top, horizon.GetHorizonLine()) << "clear of the sky";
   // The bubble's anchor (its tail's point) is kept at the top of the free
-  // space plus the icon's half, the tail, the rows and the sky, with 20
-  // more below the top of the 3D view.
+  // space plus half the map's POI icon, the tail, the rows and the sky, with
+  // 20 more below the top of the 3D view.
   ASSERT_EQ(1, service->GetPreferences()->GetMapViewPerspective());
-  TElementRect empty, icon, row;
-  ASSERT_TRUE(c->GetElementRect(cui::EMIBubbleDriveTo, kW, kH, icon, service, false));
+  float poiMm = 0;
+  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerFloatProperty(poiMm, CLayerMgr::ePois, 0, CLayer::eFloat0));
+  const int32 halfIcon = int32(std::lround(0.5 * poiMm * engine->GetRenderer()->GetPixelsPerMm()));
+  TElementRect empty, row;
   ASSERT_TRUE(c->GetElementRect(cui::EMIBubble, kW, kH, row, service, false));
   // the style leaves the free space out: the whole screen
   const int32 top = c->GetElementRect(cui::EMIEmptySpace, kW, kH, empty, service, false) && empty.height > 0 ? empty.y : 0;
   const CBubble* bubble = c->GetBubble();
-  const int32 keptAt = top + icon.width / 2 + bubble->GetArrowHeight() + sky + 20 + 2 * row.height;
+  const int32 keptAt = top + halfIcon + bubble->GetArrowHeight() + sky + 20 + 2 * row.height;
   EXPECT_EQ(keptAt, bubble->GetAnchor().y);
   vec2i at;
   ASSERT_EQ(0, service->GetScreenPosition(at, place));
@@ -1446,10 +1448,6 @@ TEST_F(NavScreenBubbleTest, ABubbleOfAPlaceNearTheHorizonStaysBelowTheSky) {
   EXPECT_NEAR(R.bottom + 17, at.y, 3) << "the place under the tail";
   // Above the place: the two rows (60 each), the tail (17), half the map's
   // POI icon, the sky and, the main view being a 3D one, 20 more.
-  ASSERT_EQ(1, service->GetPreferences()->GetMapViewPerspective());
-  float poiMm = 0;
-  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerFloatProperty(poiMm, CLayerMgr::ePois, 0, CLayer::eFloat0));
-  const int32 halfIcon = int32(std::lround(0.5 * poiMm * engine->GetRenderer()->GetPixelsPerMm()));
   EXPECT_NEAR(2 * 60 + 17 + halfIcon + sky + 20, at.y, 1);
   c->HideBubble(true);
   wayline_test::FakeClock::RemoveAll();
