@@ -115,7 +115,6 @@ class tq7PMultiTimer : public tq7PTimer::PTimerObserver, public tq7PThreadSafe, 
   // False when the timer list could not be made.
   bool IsValid() const { return !m_list.failed(); }
   bool IsRunning() const { return m_running != 0; }
-  uint32 GetTimerCount() const { return m_list.size(); }
   tq7PSysTimer* GetSystemTimer() const { return m_pSysTimer; }
 
  private:

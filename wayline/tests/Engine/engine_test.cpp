@@ -82,9 +82,10 @@ TEST_F(EngineTest, RendererOptionsNeedTheGrantOfRequirementEight) {
 }
 
 // Each failing step ends the creation with its message; the half-built
-// engine is deleted without touching what was never made, and nothing
-// stays allocated.
-TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
+// engine is deleted without touching what was never made, nothing stays
+// allocated, and no timer of it stays with the timer service (the ticks
+// after it would read a freed one).
+TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothingForTheTickWithNoUseAfterFree) {
   // A step fails through a double's switch, or through the memory manager
   // running out at the object's block.
   struct Case {
@@ -136,7 +137,8 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     }
     EXPECT_EQ(0, log().Count("Init engine ended"));
     EXPECT_EQ(before, mm()->GetUsage());
-    EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
+    Ticks(3);
+    EXPECT_EQ(before, mm()->GetUsage());
     wayline_test::journal::SetFailing(c.failing, false);
   }
   // Without a renderer maker there is nothing to draw with.
@@ -322,10 +324,14 @@ TEST_F(EngineTest, AutoUpdateStartAndStopAreIdempotent) {
   ASSERT_TRUE(MakeEngine());
   AttachPositions();
   size_t mark = log().lines.size();
-  uint32 timers = tq7Platform::GetTimerService()->GetTimerCount();
   EXPECT_TRUE(engine->StartAutoUpdateMode());
   EXPECT_EQ(0, LogSince(mark, "feeding of sensor"));
-  EXPECT_EQ(timers, tq7Platform::GetTimerService()->GetTimerCount());
+  // Still the one frame timer: each tick runs it once, which an engine error
+  // shows by its one log line a tick.
+  status->SetErrorCode(-14);
+  Ticks(4);
+  EXPECT_EQ(4, log().CountLevel(TQ7_LOG_ERROR, "Error = Error allocating memory"));
+  status->SetMessageIndex(-1);
   engine->StopAutoUpdateMode();
   EXPECT_FALSE(engine->IsAutoUpdateRunning());
   EXPECT_EQ(1, LogSince(mark, "disable feeding of sensor(0) required by 0 id owner"));

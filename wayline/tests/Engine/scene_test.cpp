@@ -1494,13 +1494,15 @@ TEST_F(SceneTest, DeferredRedrawFlagsArriveOnALaterTick) {
   EXPECT_TRUE(engine->NeedsRedraw());
 }
 
-TEST_F(SceneTest, DeferredRedrawFlagsDieWithTheScene) {
+// A pending change of the redraw flags is withdrawn with the scene: the
+// ticks after it never run it on the freed scene.
+TEST_F(SceneTest, DeferredRedrawFlagsDieWithTheSceneWithNoUseAfterFree) {
   engine->StopAutoUpdateMode();
-  uint32 running = tq7Platform::GetTimerService()->GetTimerCount();  // the online data folder's check
   scene().SetRedrawFlagsLater(20, 3);
-  EXPECT_EQ(running + 1, tq7Platform::GetTimerService()->GetTimerCount());
+  Ticks(4);
+  ASSERT_EQ(3u, scene().GetRedrawMask());  // the change is posted and runs on a tick
+  scene().SetRedrawFlagsLater(20, 4);
   DestroyEngine();
-  EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());  // withdrawn
   Ticks(10);
 }
 

@@ -150,7 +150,7 @@ TEST_F(FileBundleTest, ReadersTakeTurnsAndOutliveTheBundle) {
   EXPECT_GE(Asserts("BUNDLE_NOT_OPEN"), 1);
 }
 
-TEST_F(FileBundleTest, BadFilesAreRefused) {
+TEST_F(FileBundleTest, BadFilesAreRefusedWithNoUseAfterFree) {
   struct Case {
     std::string options;
     const char* assertion;
@@ -172,7 +172,9 @@ TEST_F(FileBundleTest, BadFilesAreRefused) {
   }
   CFileBundle b;
   EXPECT_EQ(0u, b.Open(W(rootA + "none").c_str()));
-  EXPECT_EQ(0u, tq7PRegistries::GetActiveFileCount());
+  // The refused bundles' files left the registry with them: a close by name
+  // walks the list and would read a freed one.
+  tq7Platform::CloseActiveFile(W(rootA + "none").c_str());
 }
 
 TEST_F(FileBundleTest, ASecondOpenKeepsTheFirst) {

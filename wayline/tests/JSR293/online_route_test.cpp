@@ -23,7 +23,6 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/LanguageCode.h"
-#include "Platform/Timers.h"
 #include "andorra_host.h"
 #include "online_replies.pb.h"
 #include "support/monaco_region.h"
@@ -111,18 +110,27 @@ class OnlineRouteTest : public AndorraHost {
     if (!map) map = scene().GetMultiMapMgr().CreateMap(kMapId);
     ASSERT_NE(nullptr, map);
   }
-  // The timers and pending calls of the timer service, read under its lock.
-  static uint32 TimerCount() {
-    tq7PMultiTimer* timers = tq7Platform::GetTimerService();
-    tq7PAutoLock g(*timers->GetCriticalSection());
-    return timers->GetTimerCount();
-  }
-  // Waits (real time, the fake clock held) until a call was posted beyond
-  // the count before.
-  static bool WaitForPostedCall(uint32 before, int limitMs = 5000) {
+  // Waits (real time, the fake clock held) until the service has counted
+  // the reply of a request as received.
+  static bool WaitForReply(CNavigationService& nav, uint32 replies, int limitMs = 5000) {
     for (int i = 0; i < limitMs; ++i) {
-      if (TimerCount() > before) return true;
+      if (nav.GetTransferStatistics()->GetReceivedCount() >= replies) return true;
       usleep(1000);
+    }
+    return false;
+  }
+  // Once the reply is in, the route's end: each round gives the worker real
+  // time, ticks at the clock's time (a call posted in that round runs at the
+  // earliest 1 ms later: never on this tick, checked), then moves the clock
+  // on by 1 ms and ticks again. True when the end came within limitMs.
+  bool TickUntilRouteEnd(const ProgressRecorder& progress, int limitMs = 5000) {
+    for (int i = 0; i < limitMs; ++i) {
+      usleep(1000);
+      Tick(0);
+      EXPECT_EQ(0u, progress.Count("NotifyComplete")) << "not before 1 ms has passed";
+      if (progress.Count("NotifyComplete") != 0) return false;
+      Tick(1);
+      if (progress.Count("NotifyComplete") != 0) return true;
     }
     return false;
   }
@@ -277,7 +285,6 @@ TEST_F(OnlineRouteTest, OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneM
   const size_t piece = reply.size() / 3 + 1;
   ASSERT_TRUE(online->Script("/route_terra6",
                              "[" + OnlineServer::Reply(200, reply, "\"split\": " + std::to_string(piece)) + "]"));
-  const uint32 timers = TimerCount();
   EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
   EXPECT_EQ(0u, server->GetQueuedCount()) << "online requests are not queued";
   EXPECT_EQ(nullptr, server->GetCurrentCommand());
@@ -313,10 +320,9 @@ TEST_F(OnlineRouteTest, OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneM
 
   // The pieces arrive on the connection's worker with the clock held: the
   // end of the reply posts the route's end, which runs 1 ms later.
-  ASSERT_TRUE(WaitForPostedCall(timers));
-  Tick(0);
-  EXPECT_EQ(0u, progress.Count("NotifyComplete")) << "not before 1 ms has passed";
-  Tick(1);
+  ASSERT_TRUE(WaitForReply(nav, 1));
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 0"}), progress.Lines()) << "the reply alone ends nothing";
+  ASSERT_TRUE(TickUntilRouteEnd(progress));
   EXPECT_EQ((std::vector<std::string>{"NotifyStart 0", "NotifyComplete 0"}), progress.Lines());
   EXPECT_EQ(0, nav.GetStatus(id));
   CRoutingEngine* routed = nav.GetRouteInstanceData(id);

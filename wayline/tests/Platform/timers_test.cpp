@@ -89,7 +89,11 @@ TEST_F(TimerTest, WithoutAHostTimerASystemTimerDrivesTheService) {
   delete t;
 }
 
-TEST_F(TimerTest, PeriodicTimerCountsFromTheTickThatFiredIt) {
+// Deleted, the timer leaves the service: a timer started after it fires
+// alone, once a tick. A stale entry would be a freed timer that every tick
+// reads (the address checks report it; a new timer at its address would
+// fire twice a tick).
+TEST_F(TimerTest, PeriodicTimerCountsFromTheTickThatFiredItAndLeavesTheTickWithNoUseAfterFree) {
   Probe p;
   tq7PEmulTimer* t = MakeTimer(p);
   uint64 start = FakeClock::Read();
@@ -108,7 +112,14 @@ TEST_F(TimerTest, PeriodicTimerCountsFromTheTickThatFiredIt) {
   EXPECT_EQ(start + 1001 * kMs, p.fires.at(0));
   EXPECT_EQ(start + 2002 * kMs, p.fires.at(1));
   delete t;
-  EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
+  Probe later;
+  tq7PEmulTimer* n = MakeTimer(later);
+  n->Start(0, 0, 0);
+  TickAfter(1000);
+  TickAfter(1000);
+  EXPECT_EQ(expected.size(), p.fires.size());
+  EXPECT_EQ(2u, later.fires.size());
+  delete n;
 }
 
 TEST_F(TimerTest, LateTicksAreNotMadeUpAndZeroIntervalFiresEveryTick) {
@@ -126,7 +137,9 @@ TEST_F(TimerTest, LateTicksAreNotMadeUpAndZeroIntervalFiresEveryTick) {
   delete b;
 }
 
-TEST_F(TimerTest, CallLaterRunsOnceInTheNextTickAndFreesItself) {
+// The call's timer leaves the service before it frees itself: the ticks
+// after it read no freed timer, and the next call runs once.
+TEST_F(TimerTest, CallLaterRunsOnceInTheNextTickAndFreesItselfWithNoUseAfterFree) {
   uint32 base = mm()->GetUsage();
   tq7Platform::GetTimerService();  // the service's own memory is not the call's
   base = mm()->GetUsage();
@@ -136,7 +149,6 @@ TEST_F(TimerTest, CallLaterRunsOnceInTheNextTickAndFreesItself) {
   TickAfter(1);
   TickAfter(1);
   EXPECT_EQ(1u, p.fires.size());
-  EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
   EXPECT_EQ(base, mm()->GetUsage());
 
   ASSERT_EQ(1, tq7PEmulTimer::CallLater(50, tq7std::procedure<void>(&p, &Probe::Fire)));
@@ -144,9 +156,15 @@ TEST_F(TimerTest, CallLaterRunsOnceInTheNextTickAndFreesItself) {
   EXPECT_EQ(1u, p.fires.size());
   TickAfter(30);
   EXPECT_EQ(2u, p.fires.size());
+  TickAfter(100);
+  TickAfter(100);
+  EXPECT_EQ(2u, p.fires.size());
+  EXPECT_EQ(base, mm()->GetUsage());
 }
 
-TEST_F(TimerTest, CancelledCallsNeverRunAndAreFreed) {
+// The cancelled calls leave the service as they are freed: the tick reads
+// none of them, and a call the object asks for afterwards runs.
+TEST_F(TimerTest, CancelledCallsNeverRunAreFreedAndLeaveTheTickWithNoUseAfterFree) {
   tq7Platform::GetTimerService();
   uint32 base = mm()->GetUsage();
   Probe p, other;
@@ -155,9 +173,14 @@ TEST_F(TimerTest, CancelledCallsNeverRunAndAreFreed) {
   tq7PEmulTimer::CallLater(10, tq7std::procedure<void>(&p, &Probe::Fire));
   tq7PEmulTimer::CancelCalls(&p);
   tq7PEmulTimer::CancelCalls(nullptr);
-  EXPECT_EQ(1u, tq7Platform::GetTimerService()->GetTimerCount());
   TickAfter(20);
   EXPECT_TRUE(p.fires.empty());
+  EXPECT_EQ(1u, other.fires.size());
+  EXPECT_EQ(base, mm()->GetUsage());
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&p, &Probe::Fire));
+  TickAfter(1);
+  TickAfter(1);
+  EXPECT_EQ(1u, p.fires.size());
   EXPECT_EQ(1u, other.fires.size());
   EXPECT_EQ(base, mm()->GetUsage());
 }
@@ -181,7 +204,9 @@ TEST_F(TimerTest, CallbackDeletingALaterTimerKeepsTheRestOfTheList) {
   delete c;
 }
 
-TEST_F(TimerTest, CallbackDeletingItsOwnTimerOrAnEarlierOne) {
+// Both deleted timers leave the service: the next tick reads neither, and
+// a timer started then fires once in it.
+TEST_F(TimerTest, CallbackDeletingItsOwnTimerOrAnEarlierOneWithNoUseAfterFree) {
   Probe early, self, after;
   tq7PEmulTimer* a = MakeTimer(early);
   tq7PEmulTimer* b = MakeTimer(self, &Probe::FireAndDelete);
@@ -195,10 +220,16 @@ TEST_F(TimerTest, CallbackDeletingItsOwnTimerOrAnEarlierOne) {
   EXPECT_EQ(1u, early.fires.size());
   EXPECT_EQ(1u, self.fires.size());
   EXPECT_EQ(1u, after.fires.size());
-  EXPECT_EQ(1u, tq7Platform::GetTimerService()->GetTimerCount());
+  Probe fresh;
+  tq7PEmulTimer* d = MakeTimer(fresh);
+  d->Start(0, 0, 0);
   TickAfter(1);
+  EXPECT_EQ(1u, early.fires.size());
+  EXPECT_EQ(1u, self.fires.size());
   EXPECT_EQ(2u, after.fires.size());
+  EXPECT_EQ(1u, fresh.fires.size());
   delete c;
+  delete d;
 }
 
 TEST_F(TimerTest, OneShotRestartedFromItsCallbackFiresOnceMore) {
@@ -302,7 +333,8 @@ struct Tracker {
   Tracker(const Tracker&) { ++Alive(); }
   ~Tracker() { --Alive(); }
 };
-void Consume(Tracker) {}
+int g_consumed = 0;
+void Consume(Tracker) { ++g_consumed; }
 }  // namespace
 
 TEST_F(TimerTest, ShutdownFreesPendingCalls) {
@@ -312,11 +344,12 @@ TEST_F(TimerTest, ShutdownFreesPendingCalls) {
     tq7PEmulTimer::CallLater(2000, tq7std::procedure<void>(&Consume, t));
   }
   EXPECT_EQ(2, Tracker::Alive());  // the copies bound into the two calls
-  EXPECT_EQ(2u, tq7Platform::GetTimerService()->GetTimerCount());
+  g_consumed = 0;
   tq7Platform::Get()->GetLogger()->SetHook(nullptr);
   tq7Platform::SetExternalFunctions(nullptr);
   tq7Platform::Shutdown(0);
-  EXPECT_EQ(0, Tracker::Alive());
+  EXPECT_EQ(0, Tracker::Alive());  // freed with the service, neither run
+  EXPECT_EQ(0, g_consumed);
   ASSERT_EQ(1, tq7Platform::Init(0));
   tq7Platform::Get()->GetLogger()->SetHook(log);
 }

@@ -39,19 +39,32 @@ TEST_F(FileStreamTest, OpenRefusesBadPathsAndModes) {
   ClearError();
   EXPECT_EQ(0u, f.Open(p.c_str(), 2, 0, 0));
   EXPECT_EQ(3, ErrorType());
-  EXPECT_EQ(0u, tq7PRegistries::GetActiveFileCount());
+  // The refused stream never registered: a move of its path, once a file
+  // lies there, leaves it alone.
+  WriteAll(rootA + "x.bin", {1});
+  std::u16string moved = P("y.bin");
+  EXPECT_EQ(1, tq7Platform::MoveActiveFile(p.c_str(), moved.c_str(), true));
+  EXPECT_EQ(p, std::u16string(f.GetPath().GetString()));
+  EXPECT_FALSE(f.IsOpen());
 }
 
-TEST_F(FileStreamTest, ModesFollowTheirCLibraryMeaning) {
+// Each stream registers while open and leaves the registry with its end: a
+// close by name afterwards walks the list and would read a freed stream.
+TEST_F(FileStreamTest, ModesFollowTheirCLibraryMeaningAndStreamsLeaveTheRegistryWithNoUseAfterFree) {
   std::string path = rootA + "m.bin";
   std::u16string p = W(path);
   {
     tq7PBinFile f;
     ASSERT_EQ(1u, f.Open(p.c_str(), 7, 0, 0));  // missing: created
-    EXPECT_EQ(1u, tq7PRegistries::GetActiveFileCount());
+    // Registered: a move there and back takes it along.
+    std::u16string away = P("m2.bin");
+    EXPECT_EQ(1, tq7Platform::MoveActiveFile(p.c_str(), away.c_str(), true));
+    EXPECT_EQ(away, std::u16string(f.GetPath().GetString()));
+    EXPECT_EQ(1, tq7Platform::MoveActiveFile(away.c_str(), p.c_str(), true));
+    EXPECT_EQ(p, std::u16string(f.GetPath().GetString()));
     f.WriteString("abc");
   }
-  EXPECT_EQ(0u, tq7PRegistries::GetActiveFileCount());
+  tq7Platform::CloseActiveFile(p.c_str());
   EXPECT_EQ((std::vector<uint8>{'a', 'b', 'c'}), ReadAll(path));
   {
     tq7PBinFile f(p.c_str(), 7);  // existing: kept
@@ -73,6 +86,7 @@ TEST_F(FileStreamTest, ModesFollowTheirCLibraryMeaning) {
   {
     tq7PBinFile f(p.c_str(), 3);
   }
+  tq7Platform::CloseActiveFile(p.c_str());
   EXPECT_TRUE(ReadAll(path).empty());
 }
 
@@ -87,15 +101,19 @@ TEST_F(FileStreamTest, SuspendedWriterResumesAtItsPositionAndCanPatchBack) {
   EXPECT_EQ(1, f.GetState());
   EXPECT_EQ(8, f.GetSavedPosition());
   EXPECT_TRUE(f.IsOpen());
-  EXPECT_EQ(1u, tq7PRegistries::GetActiveFileCount());
   // The next access re-opens without truncating, at the saved position.
   EXPECT_EQ(8u, f.GetPosition());
   EXPECT_NE(1, f.GetState());
   f.WriteString("more");
   f.Seek(0, 0);
   f.WriteUInt32(12);
+  // Suspended, it stays registered: a move takes it along.
+  EXPECT_EQ(1u, f.Suspend());
+  std::string moved = rootA + "w2.bin";
+  EXPECT_EQ(1, tq7Platform::MoveActiveFile(p.c_str(), W(moved).c_str(), true));
+  EXPECT_EQ(W(moved), std::u16string(f.GetPath().GetString()));
   f.Close();
-  EXPECT_EQ((std::vector<uint8>{12, 0, 0, 0, 'd', 'a', 't', 'a', 'm', 'o', 'r', 'e'}), ReadAll(path));
+  EXPECT_EQ((std::vector<uint8>{12, 0, 0, 0, 'd', 'a', 't', 'a', 'm', 'o', 'r', 'e'}), ReadAll(moved));
 }
 
 TEST_F(FileStreamTest, FailedReopenStaysSuspendedAndRetriesLater) {
@@ -114,8 +132,13 @@ TEST_F(FileStreamTest, FailedReopenStaysSuspendedAndRetriesLater) {
   EXPECT_EQ(3, ErrorType());
   EXPECT_EQ(1, f.GetState());
   EXPECT_EQ(4, f.GetSavedPosition());
-  EXPECT_EQ(1u, tq7PRegistries::GetActiveFileCount());
   ASSERT_EQ(0, rename(aside.c_str(), path.c_str()));
+  // Still registered after the failed re-open: a move re-opens it at the
+  // file's new place, at its position.
+  std::u16string moved = W(rootA + "r2.bin");
+  EXPECT_EQ(1, tq7Platform::MoveActiveFile(p.c_str(), moved.c_str(), true));
+  EXPECT_EQ(moved, std::u16string(f.GetPath().GetString()));
+  EXPECT_NE(1, f.GetState());
   EXPECT_EQ(1u, f.ReadUInt8(&b));
   EXPECT_EQ(5, b);
 }

@@ -32,6 +32,34 @@ class RegistriesTest : public StreamsTest {
     return now;
   }
   static int64 FakeNow() { return Now().load(); }
+  // A name no resolver knows, taught to share's DNS cache as 127.0.0.1 (a
+  // transfer through the share with the name given in advance).
+  static constexpr const char* kTaughtUrl = "http://wayline-share.invalid:1/";
+  static void Teach(CURLSH* share) {
+    CURL* easy = curl_easy_init();
+    ASSERT_NE(nullptr, easy);
+    curl_slist* resolve = curl_slist_append(nullptr, "wayline-share.invalid:1:127.0.0.1");
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve);
+    curl_easy_setopt(easy, CURLOPT_URL, kTaughtUrl);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 500L);
+    EXPECT_EQ(CURLE_COULDNT_CONNECT, curl_easy_perform(easy));  // nothing listens on port 1
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(resolve);
+  }
+  // Whether share's DNS cache gives the taught name: the transfer then gets
+  // as far as the connection, else the name does not resolve.
+  static bool Knows(CURLSH* share) {
+    CURL* easy = curl_easy_init();
+    if (!easy) return false;
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_URL, kTaughtUrl);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 500L);
+    const CURLcode result = curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    EXPECT_TRUE(result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST) << result;
+    return result == CURLE_COULDNT_CONNECT;
+  }
 };
 
 TEST_F(RegistriesTest, MoveSuspendsAndResumesEveryStreamOnThePath) {
@@ -43,7 +71,6 @@ TEST_F(RegistriesTest, MoveSuspendsAndResumesEveryStreamOnThePath) {
   tq7PBinFile c(other.c_str(), 5);
   a.Seek(2, 0);
   b.Seek(5, 0);
-  EXPECT_EQ(3u, tq7PRegistries::GetActiveFileCount());
   EXPECT_EQ(1, tq7Platform::MoveActiveFile(wf.c_str(), wt.c_str(), true));
   EXPECT_FALSE(Exists(from));
   EXPECT_TRUE(Exists(to));
@@ -55,7 +82,15 @@ TEST_F(RegistriesTest, MoveSuspendsAndResumesEveryStreamOnThePath) {
   EXPECT_EQ(1u, b.ReadUInt8(&y));
   EXPECT_EQ(3, x);
   EXPECT_EQ(6, y);
-  EXPECT_EQ(3u, tq7PRegistries::GetActiveFileCount());
+  // Resumed, all three stay registered: the next moves take each along.
+  EXPECT_EQ(1, tq7Platform::MoveActiveFile(wt.c_str(), wf.c_str(), true));
+  std::u16string moved = W(rootA + "other2.bin");
+  EXPECT_EQ(1, tq7Platform::MoveActiveFile(other.c_str(), moved.c_str(), true));
+  EXPECT_EQ(std::u16string(wf), std::u16string(a.GetPath().GetString()));
+  EXPECT_EQ(std::u16string(wf), std::u16string(b.GetPath().GetString()));
+  EXPECT_EQ(std::u16string(moved), std::u16string(c.GetPath().GetString()));
+  EXPECT_EQ(1u, a.ReadUInt8(&x));
+  EXPECT_EQ(4, x);
 }
 
 // A file copied to another storage: the original goes and its streams read
@@ -107,7 +142,14 @@ TEST_F(RegistriesTest, DeleteClosesTheStreamsInsteadOfRecreatingTheFile) {
   EXPECT_EQ(0u, writer.WriteChar('x'));
   EXPECT_EQ(0u, appender.WriteChar('x'));
   EXPECT_FALSE(Exists(path));
-  EXPECT_EQ(0u, tq7PRegistries::GetActiveFileCount());
+  // Closed, they left the registry: a file made anew on the path and moved
+  // takes neither along.
+  WriteAll(path, {1});
+  std::u16string moved = W(rootA + "moved.bin");
+  EXPECT_EQ(1, tq7Platform::MoveActiveFile(wp.c_str(), moved.c_str(), true));
+  EXPECT_EQ(wp, std::u16string(writer.GetPath().GetString()));
+  EXPECT_EQ(wp, std::u16string(appender.GetPath().GetString()));
+  EXPECT_FALSE(writer.IsOpen());
 }
 
 TEST_F(RegistriesTest, WithoutRegistriesAMoveIsAPlainMove) {
@@ -159,7 +201,9 @@ TEST_F(RegistriesTest, ClosingAnActiveFileClosesTheFirstMatch) {
   tq7Platform::CloseActiveFile(p.c_str());
   EXPECT_FALSE(a.IsOpen());
   EXPECT_TRUE(b.IsOpen());
-  EXPECT_EQ(1u, tq7PRegistries::GetActiveFileCount());
+  // The closed one left the registry: the next close by name reaches b.
+  tq7Platform::CloseActiveFile(p.c_str());
+  EXPECT_FALSE(b.IsOpen());
 }
 
 TEST_F(RegistriesTest, NetworkValueIsSetOnce) {
@@ -263,27 +307,33 @@ TEST_F(RegistriesTest, NotifyResetsClientsAndCancelsOnStateOne) {
   tq7PRegistries::UnregisterNetworkClient(&b);
 }
 
+// A network change renews the DNS cache: the share a transfer holds keeps
+// what it learnt until released, the next transfer gets a share that
+// resolves afresh. (A share never dropped is a leak the address checks'
+// leak report shows.)
 TEST_F(RegistriesTest, DnsShareOutlivesANotifyWhileInUse) {
   CURLSH* first = tq7PRegistries::AcquireDnsShare();
   ASSERT_NE(nullptr, first);
   EXPECT_EQ(first, tq7PRegistries::AcquireDnsShare());
   tq7PRegistries::AddRefDnsShare(first);  // a transfer holds it
+  Teach(first);
+  EXPECT_TRUE(Knows(first));
   tq7PRegistries::NotifyNetworkClients(0, 0);
-  EXPECT_EQ(1u, tq7PRegistries::GetDnsShareCount());
+  EXPECT_TRUE(Knows(first)) << "the held share stays whole";
   CURLSH* second = tq7PRegistries::AcquireDnsShare();
   ASSERT_NE(nullptr, second);
   EXPECT_NE(first, second);
-  EXPECT_EQ(2u, tq7PRegistries::GetDnsShareCount());
-  // The share works with an easy handle while it is held.
-  CURL* easy = curl_easy_init();
-  ASSERT_NE(nullptr, easy);
-  EXPECT_EQ(CURLE_OK, curl_easy_setopt(easy, CURLOPT_SHARE, first));
-  curl_easy_cleanup(easy);
+  EXPECT_FALSE(Knows(second)) << "the next transfer resolves afresh";
+  EXPECT_EQ(second, tq7PRegistries::AcquireDnsShare());
   tq7PRegistries::ReleaseDnsShare(first);
-  EXPECT_EQ(1u, tq7PRegistries::GetDnsShareCount());
-  // An unused valid share is dropped at once.
+  EXPECT_EQ(second, tq7PRegistries::AcquireDnsShare()) << "the dropped share is not handed out again";
+  // An unused valid share is dropped at once: the next one is new.
+  Teach(second);
+  EXPECT_TRUE(Knows(second));
   tq7PRegistries::NotifyNetworkClients(0, 0);
-  EXPECT_EQ(0u, tq7PRegistries::GetDnsShareCount());
+  CURLSH* third = tq7PRegistries::AcquireDnsShare();
+  ASSERT_NE(nullptr, third);
+  EXPECT_FALSE(Knows(third));
 }
 
 TEST_F(RegistriesTest, AShareHeldAtShutdownLastsUntilItsHolderLetsGo) {
@@ -292,21 +342,26 @@ TEST_F(RegistriesTest, AShareHeldAtShutdownLastsUntilItsHolderLetsGo) {
   CURL* easy = curl_easy_init();
   ASSERT_NE(nullptr, easy);
   ASSERT_EQ(CURLE_OK, curl_easy_setopt(easy, CURLOPT_SHARE, share));
+  Teach(share);
   tq7PRegistries::Shutdown();
-  EXPECT_EQ(0u, tq7PRegistries::GetDnsShareCount());
   // The engine's handle still resolves through the share's lock.
   curl_easy_setopt(easy, CURLOPT_URL, "http://localhost:1/");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 500L);
   EXPECT_NE(CURLE_OK, curl_easy_perform(easy));
   curl_easy_cleanup(easy);
+  EXPECT_TRUE(Knows(share)) << "the orphan keeps what it learnt";
   tq7PRegistries::ReleaseDnsShare(share);
   // A second release of a share already gone changes nothing.
   tq7PRegistries::ReleaseDnsShare(share);
   ASSERT_EQ(1, tq7PRegistries::Init());
-  EXPECT_EQ(0u, tq7PRegistries::GetDnsShareCount());
+  // The new registries list no share of the old ones: the first transfer
+  // gets one that resolves afresh.
+  CURLSH* fresh = tq7PRegistries::AcquireDnsShare();
+  ASSERT_NE(nullptr, fresh);
+  EXPECT_FALSE(Knows(fresh));
 }
 
-TEST_F(RegistriesTest, FilesRegisterFromSeveralThreadsWhileTheListIsSuspended) {
+TEST_F(RegistriesTest, FilesRegisterFromSeveralThreadsWhileTheListIsSuspendedWithNoUseAfterFree) {
   std::u16string pb = W(rootB + "shared.bin");
   tq7PBinFile onB(pb.c_str(), 5);
   std::vector<std::thread> threads;
@@ -327,7 +382,15 @@ TEST_F(RegistriesTest, FilesRegisterFromSeveralThreadsWhileTheListIsSuspended) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(400, opened.load());
-  EXPECT_EQ(1u, tq7PRegistries::GetActiveFileCount());
+  // The threads' files all left the registry as they went (a close by name
+  // walks the list and would read a freed one); the one on B is still there.
+  for (int t = 0; t < 4; ++t) {
+    std::u16string p = W(rootA + "t" + std::to_string(t) + ".bin");
+    tq7Platform::CloseActiveFile(p.c_str());
+  }
+  EXPECT_TRUE(onB.IsOpen());
+  tq7Platform::CloseActiveFile(pb.c_str());
+  EXPECT_FALSE(onB.IsOpen());
 }
 
 }  // namespace

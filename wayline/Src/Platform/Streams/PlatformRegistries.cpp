@@ -157,13 +157,6 @@ void tq7PRegistries::UnregisterFile(tq7PBinFile* file) {
   }
 }
 
-uint32 tq7PRegistries::GetActiveFileCount() {
-  RegistryState* s = g_state;
-  if (!s) return 0;
-  tq7PAutoLock lock(s->filesLock);
-  return s->files.size();
-}
-
 bool tq7PRegistries::SuspendActiveFiles() {
   RegistryState* s = g_state;
   if (!s) return true;
@@ -341,15 +334,6 @@ void tq7PRegistries::ReleaseDnsShare(CURLSH* share) {
   }
   if (e->uses == 0) return;
   if (--e->uses == 0 && !e->valid) DropDnsEntry(s, e);
-}
-
-uint32 tq7PRegistries::GetDnsShareCount() {
-  RegistryState* s = g_state;
-  if (!s) return 0;
-  tq7PAutoLock lock(s->dnsLock);
-  uint32 n = 0;
-  for (DnsEntry* e = s->dns; e; e = e->next) ++n;
-  return n;
 }
 
 void tq7PRegistries::SetProxy(const char* host, int32 port, int32 type) {

@@ -76,8 +76,6 @@ class tq7PRegistries {
   static bool SuspendActiveFiles();
   static void CloseFileByPath(const wchar* path);
   static int32 MoveOrDeleteOpenFile(const wchar* path, const wchar* newPath, int32 mode);
-  // Registered files (for diagnostics and tests).
-  static uint32 GetActiveFileCount();
 
   static void RegisterNetworkClient(tq7PNetworkClient* client);
   static void UnregisterNetworkClient(tq7PNetworkClient* client);
@@ -89,7 +87,6 @@ class tq7PRegistries {
   // between the two would drop the share while the caller is about to use it.
   static CURLSH* AcquireHeldDnsShare();
   static void ReleaseDnsShare(CURLSH* share);
-  static uint32 GetDnsShareCount();
 
   static void SetProxy(const char* host, int32 port, int32 type);
   static void GetProxy(tq7PAString& host, int32& port, int32& type);
