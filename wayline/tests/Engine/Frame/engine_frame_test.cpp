@@ -952,6 +952,89 @@ TEST_F(EngineFrameTest, RoadNumbersAreShownOnTheirRoads) {
   EXPECT_GT(shown, 0);
 }
 
+// A tilted view cuts the road of a road number at the near edge of its
+// ground footprint before a shield is sought on it: what lies behind that
+// edge is under or behind the camera. The roads that run from behind the
+// edge into the view keep their points in front of it and gain the
+// crossing on the edge; no shown shield stands behind it. Seen from
+// straight above a road is left whole.
+TEST_F(EngineFrameTest, ATiltedViewCutsRoadNumberRoadsAtItsNearEdge) {
+  ASSERT_TRUE(StartOverAndorra());
+  ILabelPassHost* host = scene().GetLabelPassHost();
+  ASSERT_NE(nullptr, host);
+  // the road numbers, with their roads as the pass host gives them
+  auto roadNumbers = [&] {
+    std::vector<std::pair<const TLabelLink*, std::vector<vec2i>>> out;
+    for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+      const TLabelLink* n = l->m_nLayer >= kLayerRNRE && l->m_nLayer <= kLayerRNRC ? dynamic_cast<const TLabelLink*>(l) : nullptr;
+      ILabelPassHost::TRoadShape shape;
+      if (n && host->GetRoadShape(*n, shape)) out.emplace_back(n, std::vector<vec2i>(shape.points, shape.points + shape.count));
+    }
+    return out;
+  };
+  auto clip = [&](const std::vector<vec2i>& road) {
+    std::vector<vec2i> pts(2 * road.size() - 1);
+    std::copy(road.begin(), road.end(), pts.begin());
+    pts.resize(size_t(std::max(0, host->ClipToView(pts.data(), int32(road.size())))));
+    return pts;
+  };
+
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(1, controller().GetCamera().GetMode()) << "straight down";
+  for (const auto& r : roadNumbers()) EXPECT_EQ(r.second, clip(r.second));
+
+  ASSERT_TRUE(controller().SetViewMode(true, false, false));
+  controller().SetHeading(vec2i(kWidth / 2, kHeight / 2), 270.0f, 0);
+  engine->GetJSRServer()->GetCurrentMapService()->SetTiltAngle(35.0);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(0, controller().GetCamera().GetMode());
+  const CMapController::TViewFootprint& f = controller().GetFootprint();
+  const vec2i a = f.nearEdge[0], b = f.nearEdge[1];
+  const int32 front = tq7PGeometry2D::GetSide(a, b, f.pts[1]);
+  ASSERT_NE(0, front);
+  auto inFront = [&](const vec2i& p) { return tq7PGeometry2D::GetSide(a, b, p) != 3 - front; };
+  // distance of a point from the edge's line, map units
+  auto offLine = [&](const vec2i& p) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    return std::fabs((double(p.x) - a.x) * dy - (double(p.y) - a.y) * dx) / std::hypot(dx, dy);
+  };
+  int crossing = 0, shown = 0;
+  for (const auto& r : roadNumbers()) {
+    const std::vector<vec2i>& road = r.second;
+    std::vector<vec2i> kept;
+    for (const vec2i& p : road)
+      if (inFront(p)) kept.push_back(p);
+    const std::vector<vec2i> cut = clip(road);
+    if (kept.size() == road.size()) {
+      EXPECT_EQ(road, cut) << "a road in front of the edge stays whole";
+    } else if (!kept.empty()) {
+      ++crossing;
+      SCOPED_TRACE(crossing);
+      // the road's points in front of the edge, in their order, and the
+      // crossings on the edge between them
+      std::vector<vec2i> own;
+      for (const vec2i& p : cut) {
+        ASSERT_TRUE(inFront(p)) << p.x << " " << p.y;
+        if (std::find(road.begin(), road.end(), p) != road.end())
+          own.push_back(p);
+        else
+          EXPECT_LE(offLine(p), 1.5) << "a crossing lies on the edge";
+      }
+      EXPECT_EQ(kept, own);
+      EXPECT_GT(cut.size(), kept.size()) << "the cut adds its crossing";
+    }
+    const TLabelLink& n = *r.first;
+    if (n.m_nShown && n.m_WorldPos.x != TLabelItemBase::kNoAnchor) {
+      ++shown;
+      EXPECT_TRUE(inFront(vec2i((n.m_WorldPos.x + 16) >> 5, (n.m_WorldPos.y + 16) >> 5))) << "a shield behind the edge";
+    }
+  }
+  EXPECT_GT(crossing, 0) << "roads run from behind the edge into the view";
+  EXPECT_GT(shown, 0);
+}
+
 // The settlement names take their text sizes from the view's render style
 // (its city sizes in millimetres at the display's density), not the
 // renderer's default size.
