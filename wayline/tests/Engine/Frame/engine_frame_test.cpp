@@ -2167,6 +2167,57 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   curl_global_cleanup();
 }
 
+// Offline, a map service over the valleys showing the imagery (without
+// the terrain, whose detailed levels need no images) tells the data as
+// missing offline (2) while the view's squares are stored nowhere, and as
+// complete (0) again once the imagery is off.
+TEST_F(SatelliteFrameTest, OfflineAMapServiceTellsTheImageryMissingWhileItsSquaresAreStoredNowhere) {
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  MakeResourceFiles();
+  CMapService* s = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, s->SetMap(kAndorra));
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  wayline_test::MapServiceRecorder listener;
+  s->SetMapServiceListener(&listener);
+  // high enough for squares of the images' coarser levels
+  const float altitude = 300000.f;
+  LookAt(kCentreX, kCentreY, altitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  ASSERT_FALSE(engine->IsOffboardConnected());
+  CJSRServer* server = engine->GetJSRServer();
+  ASSERT_NE(nullptr, server);
+  auto status = [&] {
+    const recti world(-18000000, -9000000, 18000000, 9000000);
+    server->BroadcastToMapServices(&world, false, 1);
+    s->NotifyMapDataState(1);
+    const std::vector<wayline_test::ListenerCall> heard = listener.Calls();
+    for (auto c = heard.rbegin(); c != heard.rend(); ++c)
+      if (c->name == "OnMapDataStatus") return c->a;
+    return -1;
+  };
+  EXPECT_EQ(0, status()) << "the map's tiles are in, no imagery shown";
+
+  scene().SetSatelliteMode(2);
+  ASSERT_EQ(2u, scene().GetSatelliteMode());
+  LookAt(kCentreX, kCentreY, altitude);
+  ASSERT_TRUE(Frame());
+  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  ASSERT_NE(nullptr, imagery);
+  ASSERT_NE(-1, imagery->GetLevel()) << "the view takes squares";
+  ASSERT_FALSE(imagery->Squares().empty());
+  ASSERT_TRUE(imagery->Pending().empty()) << "nothing is asked for offline";
+  EXPECT_EQ(2, status()) << "no square stored, offline";
+
+  scene().SetSatelliteMode(0);
+  LookAt(kCentreX, kCentreY, altitude);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(0, status()) << "the imagery is off";
+  s->SetMapServiceListener(nullptr);
+}
+
 // The map installed on the device while the engine is online: the view
 // over it loads without asking the map service for a tile (a tile the map
 // lacks has no data rather than waiting for one).
