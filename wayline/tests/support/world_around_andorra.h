@@ -58,8 +58,9 @@ struct WorldAroundAndorra {
   }
   static int32_t Units(double degrees) { return int32_t(std::lround(degrees * 100000)); }
   // The lands are of country 0 but the piece round Andorra (0.9 E to 2.2 E),
-  // which is of country andorra.
-  static Bytes Build(uint8_t andorra = 0) {
+  // which is of country andorra. The file has no textures: with oneColour
+  // it asks for its lands to be drawn in one colour at every altitude.
+  static Bytes Build(uint8_t andorra = 0, bool oneColour = true) {
     Writer w;
     // the squares of each level (their corners in map units) the pieces
     // fall in: 45 degrees at level 0, 180 at level 1, the world at level 2
@@ -122,6 +123,7 @@ struct WorldAroundAndorra {
       w.blocks[Writer::kWaters][level] = waters;
       w.blocks[Writer::kBorders][level] = borders;
     }
+    if (oneColour) w.words[173] |= 2;
     return w.Build();
   }
 };

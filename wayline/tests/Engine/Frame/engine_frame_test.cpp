@@ -1679,6 +1679,40 @@ TEST_F(EngineFrameTest, ASecondViewOverTheCurrentMapShowsTheMapAtStreetLevel) {
   EXPECT_GT(land, kWidth * kHeight / 10);
 }
 
+// The world map's lands take one colour while the camera is below the map
+// controller's world-detail altitude; above it they are drawn from their
+// squares' textures (this world file has none: the lands are not drawn in
+// their colour), unless the file asks for one colour at every altitude.
+TEST_F(EngineFrameTest, TheWorldMapsLandsTakeOneColourBelowTheWorldDetailAltitude) {
+  for (const std::string& root : {phone, card})
+    wayline_test::WriteFile(root + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build(0, false));
+  ASSERT_TRUE(StartOverAndorra());
+  const C3DCamera& camera = engine->GetMapController()->GetCamera();
+  // inland: Toulouse and Zaragoza, where they are in view
+  auto inlandIsLand = [&] {
+    int probes = 0, land = 0;
+    for (const auto& p : {std::make_pair(1.44, 43.6), std::make_pair(-0.88, 41.65)}) {
+      vec2i s(-1, -1);
+      camera.TransformToScreen(
+          vec2i(wwm_test::WorldAroundAndorra::Units(p.first), wwm_test::WorldAroundAndorra::Units(p.second)), s);
+      if (s.x < 2 || s.y < 2 || s.x >= kWidth - 2 || s.y >= kHeight - 2) continue;
+      ++probes;
+      land += Near(Pixel(s.x, s.y), Land(), 6);
+    }
+    EXPECT_GT(probes, 0);
+    return land == probes;
+  };
+  LookAt(kCentreX, kCentreY, 790000.f);
+  Frame();
+  ASSERT_TRUE(engine->GetMapController()->IsBelowWorldDetailAltitude());
+  EXPECT_TRUE(inlandIsLand()) << "one colour below";
+  LookAt(kCentreX, kCentreY, 1000000.f);
+  Frame();
+  ASSERT_FALSE(engine->GetMapController()->IsBelowWorldDetailAltitude());
+  ASSERT_FALSE(engine->GetMapController()->IsAboveAltitudeThreshold()) << "not yet the globe";
+  EXPECT_FALSE(inlandIsLand()) << "the squares' textures above";
+}
+
 // Far above the level at which the Andorra map fits the screen the frame is
 // the world view alone: the world map's lands, waters and border over the
 // frame's clear, which is black there (the water colour clears only the map
