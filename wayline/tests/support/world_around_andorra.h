@@ -57,7 +57,10 @@ struct WorldAroundAndorra {
     return {{-1.78, 43.37}, {-0.7, 42.9}, {0.7, 42.85}, {1.45, 42.65}, {1.72, 42.62}, {2.5, 42.42}, {3.17, 42.43}};
   }
   static int32_t Units(double degrees) { return int32_t(std::lround(degrees * 100000)); }
-  static Bytes Build() {
+  // The lands are of country 0 but the piece round Andorra (0.9 E to 2.2 E),
+  // which is of country andorra. The file has no textures: with oneColour
+  // it asks for its lands to be drawn in one colour at every altitude.
+  static Bytes Build(uint8_t andorra = 0, bool oneColour = true) {
     Writer w;
     // the squares of each level (their corners in map units) the pieces
     // fall in: 45 degrees at level 0, 180 at level 1, the world at level 2
@@ -87,7 +90,7 @@ struct WorldAroundAndorra {
         const Bytes r = AreaRecord(a);
         layer[sq].insert(layer[sq].end(), r.begin(), r.end());
       };
-      for (const Ring& ring : Lands()) put(ring, 0, lands);
+      for (const Ring& ring : Lands()) put(ring, ring[0].first == 0.9 ? andorra : 0, lands);
       for (const Ring& ring : Waters()) put(ring, -1, waters);
       // the border cut where it crosses 0 degrees at level 0
       std::vector<std::vector<Point>> pieces(1);
@@ -120,6 +123,7 @@ struct WorldAroundAndorra {
       w.blocks[Writer::kWaters][level] = waters;
       w.blocks[Writer::kBorders][level] = borders;
     }
+    if (oneColour) w.words[173] |= 2;
     return w.Build();
   }
 };

@@ -905,9 +905,12 @@ void CMapService::OnMapDataChanged(const recti* area, int32 flag, int32 mode) {
           missing = false;
         else
           missing = !drawing->AreVisibleTilesLoaded();
-        // Satellite squares asked for and not yet arrived.
-        const CSatelliteData* imagery = scene->GetWorldMap().satellite.get();
-        const bool satelliteMissing = satellite && imagery && !imagery->Pending().empty();
+        // Satellite squares without their data: squares of the view that
+        // have neither their data nor a record in their zone file (offline,
+        // never stored), or squares asked for and not yet arrived.
+        CSatelliteData* imagery = scene->GetWorldMap().satellite.get();
+        const bool satelliteMissing =
+            satellite && imagery && (!imagery->AreSquaresStored() || !imagery->Pending().empty());
         bool stop = false;
         if (drawing && online) {
           if (drawing->AreVisibleTilesLoaded()) {

@@ -243,8 +243,9 @@ class ILabelPassHost {
     int32 count = 0;
   };
   virtual bool GetRoadShape(const TLabelItemBase&, TRoadShape&) { return false; }
-  // The shape's count points clipped in place to the front of the view;
-  // the points left (unchanged by default).
+  // The shape's count points clipped in place to the front of the view
+  // (pts has room for 2 * count - 1 points: a cut adds its crossing); the
+  // points left (unchanged by default).
   virtual int32 ClipToView(vec2i*, int32 count) { return count; }
   virtual bool IsPointVisible(const vec2i&) { return true; }
   // Overlay markers: the platform's application id, a usable position.

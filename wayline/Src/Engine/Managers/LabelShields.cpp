@@ -212,15 +212,17 @@ bool CLabelMgr::PlaceRoadShield(TLabelItemBase& item) {
       for (void* b : p) pool->Free(b);
     }
   } blocks{pool};
-  const uint32 n = uint32(shape.count);
-  vec2i* pts = static_cast<vec2i*>(blocks.p[0] = pool->Alloc(n * uint32(sizeof(vec2i))));
-  TShieldCandidate* cands =
-      static_cast<TShieldCandidate*>(blocks.p[1] = pool->Alloc((n - 1) * uint32(sizeof(TShieldCandidate))));
-  if (!pts || !cands) return false;
+  // the clip adds at most one crossing a segment
+  const uint32 n = uint32(shape.count), room = 2 * n - 1;
+  vec2i* pts = static_cast<vec2i*>(blocks.p[0] = pool->Alloc(room * uint32(sizeof(vec2i))));
+  if (!pts) return false;
   std::memcpy(pts, shape.points, n * sizeof(vec2i));
   const int32 kept = host.ClipToView(pts, shape.count);
-  if (kept < 2 || kept > shape.count) return false;
+  if (kept < 2 || uint32(kept) > room) return false;
   const uint32 m = uint32(kept);
+  TShieldCandidate* cands =
+      static_cast<TShieldCandidate*>(blocks.p[1] = pool->Alloc((m - 1) * uint32(sizeof(TShieldCandidate))));
+  if (!cands) return false;
   vec2 first, last;
   if (!host.WorldToScreen(pts[0], first) || !host.WorldToScreen(pts[m - 1], last)) return false;
   const bool backwards = first.y > last.y;

@@ -422,6 +422,20 @@ bool CScenePassHost::GetRoadShape(const TLabelItemBase& item, TRoadShape& shape)
   return true;
 }
 
+int32 CScenePassHost::ClipToView(vec2i* pts, int32 count) {
+  const CMapController* mc = m_pPassScene->GetMapController();
+  if (!mc || mc->GetCamera().GetMode() == 1 || count < 1) return count;
+  const CMapController::TViewFootprint& f = mc->GetFootprint();
+  const vec2i &a = f.nearEdge[0], &b = f.nearEdge[1];
+  if (a == b) return 0;
+  // the far corners lie on the side kept
+  const int32 drop = tq7PGeometry2D::GetSide(a, b, f.pts[1]) == 1 ? 2 : 1;
+  tq7std::vector<vec2i> shape;
+  if (!shape.assign(pts, pts + count)) return 0;
+  const int32 n = tq7PGeometry2D::ClipPolygonByEdge(shape.data(), count, pts, 2 * count - 1, a, b, false, drop);
+  return n < 0 ? 0 : n;
+}
+
 bool CScenePassHost::GetLayerIndex(int32 code, int32& index) {
   const CLayerMgr* layers = m_pPassScene->GetLayerMgr();
   int32 group = 0;

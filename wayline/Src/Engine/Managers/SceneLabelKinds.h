@@ -114,6 +114,10 @@ class CScenePassHost : public ILabelPassHost {
   // A road number's road: the link's country, the number's class (its name
   // kind) and the link's points in map units.
   bool GetRoadShape(const TLabelItemBase& item, TRoadShape& shape) override;
+  // Unless the camera looks at the map in its flat projection, the road is
+  // cut to the side of the view footprint's near edge that the view shows:
+  // what lies behind it is under or behind the camera.
+  int32 ClipToView(vec2i* pts, int32 count) override;
   // The current map service's screen element 2 (its frame-rate text) while
   // it is shown: x, y, width, height.
   bool GetScreenElement(int32& x, int32& y, int32& w, int32& h) override;

@@ -669,7 +669,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool HasDetailedMap() override { return m_pScene->GetCurrentMap() != nullptr; }
     // A copy of the current map's covered squares of the level.
     uint16* CoveredSquares(uint32 level, uint32& count) override;
-    bool BelowFlatColourAltitude() override { return true; }
+    // The map camera below the controller's world-detail altitude (lands
+    // in one colour there); without a controller, as low as can be.
+    bool BelowFlatColourAltitude() override;
     bool AtGlobeAltitude() override;
     // The map camera's longitude-wrap flag (each square draws its own copies).
     void SetLongitudeWrap(bool on) override;

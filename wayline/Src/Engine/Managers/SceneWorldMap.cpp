@@ -106,6 +106,11 @@ uint32 CSceneMgr::TWorldDataHost::AppVariant() {
   return tq7Platform::GetAppVariant();
 }
 
+bool CSceneMgr::TWorldDataHost::BelowFlatColourAltitude() {
+  CMapController* mc = m_pScene->GetMapController();
+  return !mc || mc->IsBelowWorldDetailAltitude();
+}
+
 bool CSceneMgr::TWorldDataHost::AtGlobeAltitude() {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsAboveAltitudeThreshold();

@@ -952,6 +952,89 @@ TEST_F(EngineFrameTest, RoadNumbersAreShownOnTheirRoads) {
   EXPECT_GT(shown, 0);
 }
 
+// A tilted view cuts the road of a road number at the near edge of its
+// ground footprint before a shield is sought on it: what lies behind that
+// edge is under or behind the camera. The roads that run from behind the
+// edge into the view keep their points in front of it and gain the
+// crossing on the edge; no shown shield stands behind it. Seen from
+// straight above a road is left whole.
+TEST_F(EngineFrameTest, ATiltedViewCutsRoadNumberRoadsAtItsNearEdge) {
+  ASSERT_TRUE(StartOverAndorra());
+  ILabelPassHost* host = scene().GetLabelPassHost();
+  ASSERT_NE(nullptr, host);
+  // the road numbers, with their roads as the pass host gives them
+  auto roadNumbers = [&] {
+    std::vector<std::pair<const TLabelLink*, std::vector<vec2i>>> out;
+    for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+      const TLabelLink* n = l->m_nLayer >= kLayerRNRE && l->m_nLayer <= kLayerRNRC ? dynamic_cast<const TLabelLink*>(l) : nullptr;
+      ILabelPassHost::TRoadShape shape;
+      if (n && host->GetRoadShape(*n, shape)) out.emplace_back(n, std::vector<vec2i>(shape.points, shape.points + shape.count));
+    }
+    return out;
+  };
+  auto clip = [&](const std::vector<vec2i>& road) {
+    std::vector<vec2i> pts(2 * road.size() - 1);
+    std::copy(road.begin(), road.end(), pts.begin());
+    pts.resize(size_t(std::max(0, host->ClipToView(pts.data(), int32(road.size())))));
+    return pts;
+  };
+
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(1, controller().GetCamera().GetMode()) << "straight down";
+  for (const auto& r : roadNumbers()) EXPECT_EQ(r.second, clip(r.second));
+
+  ASSERT_TRUE(controller().SetViewMode(true, false, false));
+  controller().SetHeading(vec2i(kWidth / 2, kHeight / 2), 270.0f, 0);
+  engine->GetJSRServer()->GetCurrentMapService()->SetTiltAngle(35.0);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(0, controller().GetCamera().GetMode());
+  const CMapController::TViewFootprint& f = controller().GetFootprint();
+  const vec2i a = f.nearEdge[0], b = f.nearEdge[1];
+  const int32 front = tq7PGeometry2D::GetSide(a, b, f.pts[1]);
+  ASSERT_NE(0, front);
+  auto inFront = [&](const vec2i& p) { return tq7PGeometry2D::GetSide(a, b, p) != 3 - front; };
+  // distance of a point from the edge's line, map units
+  auto offLine = [&](const vec2i& p) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    return std::fabs((double(p.x) - a.x) * dy - (double(p.y) - a.y) * dx) / std::hypot(dx, dy);
+  };
+  int crossing = 0, shown = 0;
+  for (const auto& r : roadNumbers()) {
+    const std::vector<vec2i>& road = r.second;
+    std::vector<vec2i> kept;
+    for (const vec2i& p : road)
+      if (inFront(p)) kept.push_back(p);
+    const std::vector<vec2i> cut = clip(road);
+    if (kept.size() == road.size()) {
+      EXPECT_EQ(road, cut) << "a road in front of the edge stays whole";
+    } else if (!kept.empty()) {
+      ++crossing;
+      SCOPED_TRACE(crossing);
+      // the road's points in front of the edge, in their order, and the
+      // crossings on the edge between them
+      std::vector<vec2i> own;
+      for (const vec2i& p : cut) {
+        ASSERT_TRUE(inFront(p)) << p.x << " " << p.y;
+        if (std::find(road.begin(), road.end(), p) != road.end())
+          own.push_back(p);
+        else
+          EXPECT_LE(offLine(p), 1.5) << "a crossing lies on the edge";
+      }
+      EXPECT_EQ(kept, own);
+      EXPECT_GT(cut.size(), kept.size()) << "the cut adds its crossing";
+    }
+    const TLabelLink& n = *r.first;
+    if (n.m_nShown && n.m_WorldPos.x != TLabelItemBase::kNoAnchor) {
+      ++shown;
+      EXPECT_TRUE(inFront(vec2i((n.m_WorldPos.x + 16) >> 5, (n.m_WorldPos.y + 16) >> 5))) << "a shield behind the edge";
+    }
+  }
+  EXPECT_GT(crossing, 0) << "roads run from behind the edge into the view";
+  EXPECT_GT(shown, 0);
+}
+
 // The settlement names take their text sizes from the view's render style
 // (its city sizes in millimetres at the display's density), not the
 // renderer's default size.
@@ -1596,6 +1679,40 @@ TEST_F(EngineFrameTest, ASecondViewOverTheCurrentMapShowsTheMapAtStreetLevel) {
   EXPECT_GT(land, kWidth * kHeight / 10);
 }
 
+// The world map's lands take one colour while the camera is below the map
+// controller's world-detail altitude; above it they are drawn from their
+// squares' textures (this world file has none: the lands are not drawn in
+// their colour), unless the file asks for one colour at every altitude.
+TEST_F(EngineFrameTest, TheWorldMapsLandsTakeOneColourBelowTheWorldDetailAltitude) {
+  for (const std::string& root : {phone, card})
+    wayline_test::WriteFile(root + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build(0, false));
+  ASSERT_TRUE(StartOverAndorra());
+  const C3DCamera& camera = engine->GetMapController()->GetCamera();
+  // inland: Toulouse and Zaragoza, where they are in view
+  auto inlandIsLand = [&] {
+    int probes = 0, land = 0;
+    for (const auto& p : {std::make_pair(1.44, 43.6), std::make_pair(-0.88, 41.65)}) {
+      vec2i s(-1, -1);
+      camera.TransformToScreen(
+          vec2i(wwm_test::WorldAroundAndorra::Units(p.first), wwm_test::WorldAroundAndorra::Units(p.second)), s);
+      if (s.x < 2 || s.y < 2 || s.x >= kWidth - 2 || s.y >= kHeight - 2) continue;
+      ++probes;
+      land += Near(Pixel(s.x, s.y), Land(), 6);
+    }
+    EXPECT_GT(probes, 0);
+    return land == probes;
+  };
+  LookAt(kCentreX, kCentreY, 790000.f);
+  Frame();
+  ASSERT_TRUE(engine->GetMapController()->IsBelowWorldDetailAltitude());
+  EXPECT_TRUE(inlandIsLand()) << "one colour below";
+  LookAt(kCentreX, kCentreY, 1000000.f);
+  Frame();
+  ASSERT_FALSE(engine->GetMapController()->IsBelowWorldDetailAltitude());
+  ASSERT_FALSE(engine->GetMapController()->IsAboveAltitudeThreshold()) << "not yet the globe";
+  EXPECT_FALSE(inlandIsLand()) << "the squares' textures above";
+}
+
 // Far above the level at which the Andorra map fits the screen the frame is
 // the world view alone: the world map's lands, waters and border over the
 // frame's clear, which is black there (the water colour clears only the map
@@ -2082,6 +2199,57 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   s->SetMapServiceListener(nullptr);
   engine->GetCommonSettings().SetAllowConnection(false);
   curl_global_cleanup();
+}
+
+// Offline, a map service over the valleys showing the imagery (without
+// the terrain, whose detailed levels need no images) tells the data as
+// missing offline (2) while the view's squares are stored nowhere, and as
+// complete (0) again once the imagery is off.
+TEST_F(SatelliteFrameTest, OfflineAMapServiceTellsTheImageryMissingWhileItsSquaresAreStoredNowhere) {
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  MakeResourceFiles();
+  CMapService* s = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, s->SetMap(kAndorra));
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  wayline_test::MapServiceRecorder listener;
+  s->SetMapServiceListener(&listener);
+  // high enough for squares of the images' coarser levels
+  const float altitude = 300000.f;
+  LookAt(kCentreX, kCentreY, altitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  ASSERT_FALSE(engine->IsOffboardConnected());
+  CJSRServer* server = engine->GetJSRServer();
+  ASSERT_NE(nullptr, server);
+  auto status = [&] {
+    const recti world(-18000000, -9000000, 18000000, 9000000);
+    server->BroadcastToMapServices(&world, false, 1);
+    s->NotifyMapDataState(1);
+    const std::vector<wayline_test::ListenerCall> heard = listener.Calls();
+    for (auto c = heard.rbegin(); c != heard.rend(); ++c)
+      if (c->name == "OnMapDataStatus") return c->a;
+    return -1;
+  };
+  EXPECT_EQ(0, status()) << "the map's tiles are in, no imagery shown";
+
+  scene().SetSatelliteMode(2);
+  ASSERT_EQ(2u, scene().GetSatelliteMode());
+  LookAt(kCentreX, kCentreY, altitude);
+  ASSERT_TRUE(Frame());
+  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  ASSERT_NE(nullptr, imagery);
+  ASSERT_NE(-1, imagery->GetLevel()) << "the view takes squares";
+  ASSERT_FALSE(imagery->Squares().empty());
+  ASSERT_TRUE(imagery->Pending().empty()) << "nothing is asked for offline";
+  EXPECT_EQ(2, status()) << "no square stored, offline";
+
+  scene().SetSatelliteMode(0);
+  LookAt(kCentreX, kCentreY, altitude);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(0, status()) << "the imagery is off";
+  s->SetMapServiceListener(nullptr);
 }
 
 // The map installed on the device while the engine is online: the view
