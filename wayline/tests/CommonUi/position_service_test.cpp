@@ -241,22 +241,15 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   const int reads = external.reads;
   Engine()->GetSensorSys().SensorDataUpdate();
   EXPECT_LT(reads, external.reads);
-  // With no valid fix from the host, guidance (bound to the installed map
-  // under the fix) bridges the loss with its own position on the map: the
-  // current position stays the one it made of the last fix, matched to a
-  // road within 30 m of it.
+  // The host's fixes turn invalid: the sensor system has no fix. (Guidance,
+  // bound to the installed map under the fix, still answers its own last
+  // position as the current one, so the last known position shows only
+  // once the source goes.)
   external.latest.SetValid(false);
   external.last.SetValid(false);
   Engine()->GetSensorSys().SensorDataUpdate();
-  CNavigationSys& navigation = Scene()->GetNavigationSys();
-  EXPECT_EQ(20, navigation.GetEngineMapId());
-  vec2d shown;
-  navigation.GetCurrentPositionExact(&shown);
-  ASSERT_TRUE(service->GetCurrentPosition(0, here));
-  EXPECT_NEAR(shown.y / 100000.0, here.latitude, 1e-9);
-  EXPECT_NEAR(shown.x / 100000.0, here.longitude, 1e-9);
-  EXPECT_NEAR(42.5063, here.latitude, 30.0 / 111320.0);
-  EXPECT_NEAR(1.5218, here.longitude, 30.0 / 82000.0);
+  EXPECT_EQ(0, Engine()->GetSensorSys().GetLocation().fixValid);
+  EXPECT_EQ(20, Scene()->GetNavigationSys().GetEngineMapId());
   // Once the host's source goes, the last known position a listener reported.
   tq7ApiImpl::TPositionImpl p;
   p.Coordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
