@@ -24,6 +24,7 @@
 #include "support/search_controller_side.h"
 #include "support/search_listener_recorder.h"
 #include "support/landmark_list_clear_counter.h"
+#include "support/wwm_writer.h"
 
 namespace common_ui_search_test {
 namespace {
@@ -294,19 +295,30 @@ TEST_F(CommonUiSearchTest, TheDefaultCountryComesFromTheSettingElseRomaniaAndIsS
   struct Case {
     const char16_t* setting;
     bool fix;
+    double lat, lon;
     const char16_t* expected;
   };
-  // (The start-up root's world map has no country at the fix: it falls back
-  // as no fix does.)
+  // The world map's land round the principality is Andorra's, the country of
+  // the written map; the sea south of the Balearics lies in no country.
+  const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(CountryIndexFromIso3("AND")));
+  for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
   ASSERT_EQ(0, StartCommonUi());
   ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
-  for (const Case& c : {Case{u"AND", false, u"AND"}, Case{u"", false, u"ROU"}, Case{u"", true, u"ROU"}}) {
+  const Case cases[] = {{u"AND", true, 38.0, 5.0, u"AND"},  // the setting wins over the fix
+                        {u"", false, kLat, kLon, u"ROU"},
+                        {u"", true, kLat, kLon, u"AND"},     // the country at the fix
+                        {u"", true, 38.0, 5.0, u"ROU"}};     // a fix in no country falls back
+  for (const Case& c : cases) {
     side.country = c.setting;
     side.hasFix = c.fix;
+    side.lat = c.lat;
+    side.lon = c.lon;
     CTQ7CommonUiSearch s(Manager(), &side);
     ASSERT_TRUE(s.Initialize());
-    EXPECT_EQ(std::u16string(c.expected), side.country) << "fix " << c.fix;
+    EXPECT_EQ(std::u16string(c.expected), side.country) << "fix " << c.fix << " at " << c.lat << ", " << c.lon;
   }
+  side.lat = kLat;
+  side.lon = kLon;
   side.settingsReadable = false;
   side.country = u"";
   CTQ7CommonUiSearch none(Manager(), &side);

@@ -183,9 +183,20 @@ TEST_F(PositionServiceTest, TheDemonstrationLogWinsOverTheHostsSource) {
   noon.FromFields(2026, 12, 29, 12, 0, 0, 0);
   EXPECT_GE(int64(fixTime), noon.GetValue());
   EXPECT_LE(int64(fixTime), noon.GetValue() + 4000000);
+  // Guidance took the installed map under the replay: the current position
+  // is the one guidance made of the fixes (matched to the map's roads and
+  // led ahead, as the map shows it), not the receiver's raw fix.
+  CNavigationSys& navigation = Scene()->GetNavigationSys();
+  EXPECT_EQ(20, navigation.GetEngineMapId());
+  vec2d shown;
+  navigation.GetCurrentPositionExact(&shown);
   TNavCoordinates here;
   ASSERT_TRUE(service->GetCurrentPosition(0, here));
-  EXPECT_NEAR(42.5, here.latitude, 1e-5);
+  EXPECT_NEAR(shown.y / 100000.0, here.latitude, 1e-9);
+  EXPECT_NEAR(shown.x / 100000.0, here.longitude, 1e-9);
+  // (within 100 m of the log's first fix, 42.5 N 1 deg 31' E)
+  EXPECT_NEAR(42.5, here.latitude, 100.0 / 111320.0);
+  EXPECT_NEAR(1.0 + 31.0 / 60.0, here.longitude, 100.0 / 82000.0);
   EXPECT_EQ(0, external.reads);
 }
 
@@ -230,16 +241,25 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   const int reads = external.reads;
   Engine()->GetSensorSys().SensorDataUpdate();
   EXPECT_LT(reads, external.reads);
-  // With no valid fix, the last known position a listener reported.
+  // The host's fixes turn invalid: the sensor system has no fix. (Guidance,
+  // bound to the installed map under the fix, still answers its own last
+  // position as the current one, so the last known position shows only
+  // once the source goes.)
   external.latest.SetValid(false);
   external.last.SetValid(false);
   Engine()->GetSensorSys().SensorDataUpdate();
+  EXPECT_EQ(0, Engine()->GetSensorSys().GetLocation().fixValid);
+  EXPECT_EQ(20, Scene()->GetNavigationSys().GetEngineMapId());
+  // Once the host's source goes, the last known position a listener reported.
   tq7ApiImpl::TPositionImpl p;
   p.Coordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
   p.SetValid(true);
   service->UpdateLastKnownPosition(p);
+  EXPECT_FALSE(face.InitPositionService(nullptr, 0));
+  EXPECT_EQ(nullptr, face.GetEnginePositionService());
   ASSERT_TRUE(service->GetCurrentPosition(0, here));
   EXPECT_DOUBLE_EQ(42.5343, here.latitude);
+  EXPECT_DOUBLE_EQ(1.5805, here.longitude);
 }
 
 // The last known position through the host's text: restored with its
