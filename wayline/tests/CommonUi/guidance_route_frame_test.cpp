@@ -142,20 +142,24 @@ TEST_F(GuidanceRouteFrameTest, TheStreetChainsOnTheGuidedRouteAreMarkedInTheFlat
     return onRoute.count({a.x, a.y}) && onRoute.count({b.x, b.y});
   };
   ASSERT_NE(nullptr, scene().GetCurrentMap());
+  // every street-name chain of the shown tiles
+  auto eachChain = [&](auto&& visit) {
+    for (CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
+      CRoaTileData* roads = n ? n->GetRoads() : nullptr;
+      CStreetChainSet* chains = roads ? roads->GetLabelChains() : nullptr;
+      if (!chains) continue;
+      for (int32 k = 0; k < CStreetChainSet::kClasses; ++k)
+        for (CStreetChain* c = chains->FirstChain(k); c; c = chains->NextChain(k, c)) visit(*n, *c);
+    }
+  };
   int marked = 0, beside = 0;
-  for (CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
-    CRoaTileData* roads = n ? n->GetRoads() : nullptr;
-    CStreetChainSet* chains = roads ? roads->GetLabelChains() : nullptr;
-    if (!chains) continue;
-    for (int32 k = 0; k < CStreetChainSet::kClasses; ++k)
-      for (CStreetChain* c = chains->FirstChain(k); c; c = chains->NextChain(k, c)) {
-        bool shownOnRoute = false;
-        for (const CStreetChain::TLinkNode* l = c->GetLinks()->next; l != c->GetLinks(); l = l->next)
-          shownOnRoute |= (l->link->m_flags & kLF_Visible) && ends(*l->link);
-        EXPECT_EQ(shownOnRoute, (c->flags & CStreetChain::kOnRoute) != 0) << "tile " << n->GetTileId();
-        (shownOnRoute ? marked : beside) += 1;
-      }
-  }
+  eachChain([&](CQTreeNode& n, CStreetChain& c) {
+    bool shownOnRoute = false;
+    for (const CStreetChain::TLinkNode* l = c.GetLinks()->next; l != c.GetLinks(); l = l->next)
+      shownOnRoute |= (l->link->m_flags & kLF_Visible) && ends(*l->link);
+    EXPECT_EQ(shownOnRoute, (c.flags & CStreetChain::kOnRoute) != 0) << "tile " << n.GetTileId();
+    (shownOnRoute ? marked : beside) += 1;
+  });
   EXPECT_GT(marked, 0) << "streets of the route in view";
   EXPECT_GT(beside, 0) << "and streets beside it";
 
@@ -165,16 +169,10 @@ TEST_F(GuidanceRouteFrameTest, TheStreetChainsOnTheGuidedRouteAreMarkedInTheFlat
   DrawFrames(5);
   ASSERT_FALSE(mc->IsFlatView());
   int culled = 0, stillMarked = 0;
-  for (CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
-    CRoaTileData* roads = n ? n->GetRoads() : nullptr;
-    CStreetChainSet* chains = roads ? roads->GetLabelChains() : nullptr;
-    if (!chains) continue;
-    for (int32 k = 0; k < CStreetChainSet::kClasses; ++k)
-      for (CStreetChain* c = chains->FirstChain(k); c; c = chains->NextChain(k, c)) {
-        ++culled;
-        stillMarked += (c->flags & CStreetChain::kOnRoute) != 0;
-      }
-  }
+  eachChain([&](CQTreeNode&, CStreetChain& c) {
+    ++culled;
+    stillMarked += (c.flags & CStreetChain::kOnRoute) != 0;
+  });
   EXPECT_GT(culled, 0);
   EXPECT_EQ(0, stillMarked);
   navigation().StopSimulation();
