@@ -1867,6 +1867,17 @@ class SatelliteFrameTest : public EngineFrameTest {
       for (int x = 0; x < kWidth; ++x) n += IsImagery(Pixel(x, y));
     return n;
   }
+  // The service's look at its view: an area arriving in view, then the
+  // next frame's evaluation; the last status its listener heard (-1: none).
+  static int MapDataStatus(CJSRServer& server, CMapService& s, const wayline_test::MapServiceRecorder& listener) {
+    const recti world(-18000000, -9000000, 18000000, 9000000);
+    server.BroadcastToMapServices(&world, false, 1);
+    s.NotifyMapDataState(1);
+    const std::vector<wayline_test::ListenerCall> heard = listener.Calls();
+    for (auto c = heard.rbegin(); c != heard.rend(); ++c)
+      if (c->name == "OnMapDataStatus") return c->a;
+    return -1;
+  }
   void ShowImagery() {
     scene().SetSatelliteMode(3);
     ASSERT_EQ(3u, scene().GetSatelliteMode());
@@ -2168,19 +2179,9 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   s->SetMapServiceListener(&listener);
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
-  // The service's look at its view: an area arriving in view, then the
-  // next frame's evaluation; its last status.
   CJSRServer* server = engine->GetJSRServer();
   ASSERT_NE(nullptr, server);
-  auto status = [&] {
-    const recti world(-18000000, -9000000, 18000000, 9000000);
-    server->BroadcastToMapServices(&world, false, 1);
-    s->NotifyMapDataState(1);
-    const std::vector<wayline_test::ListenerCall> heard = listener.Calls();
-    for (auto c = heard.rbegin(); c != heard.rend(); ++c)
-      if (c->name == "OnMapDataStatus") return c->a;
-    return -1;
-  };
+  auto status = [&] { return MapDataStatus(*server, *s, listener); };
   EXPECT_EQ(0, status()) << "the map's tiles are in, no imagery shown";
 
   ShowImagery();
@@ -2223,15 +2224,7 @@ TEST_F(SatelliteFrameTest, OfflineAMapServiceTellsTheImageryMissingWhileItsSquar
   ASSERT_FALSE(engine->IsOffboardConnected());
   CJSRServer* server = engine->GetJSRServer();
   ASSERT_NE(nullptr, server);
-  auto status = [&] {
-    const recti world(-18000000, -9000000, 18000000, 9000000);
-    server->BroadcastToMapServices(&world, false, 1);
-    s->NotifyMapDataState(1);
-    const std::vector<wayline_test::ListenerCall> heard = listener.Calls();
-    for (auto c = heard.rbegin(); c != heard.rend(); ++c)
-      if (c->name == "OnMapDataStatus") return c->a;
-    return -1;
-  };
+  auto status = [&] { return MapDataStatus(*server, *s, listener); };
   EXPECT_EQ(0, status()) << "the map's tiles are in, no imagery shown";
 
   scene().SetSatelliteMode(2);
