@@ -22,6 +22,7 @@
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "MapWriter.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "wayline_fuzz.h"
 
@@ -76,7 +77,7 @@ void OpenAndRoute(const Setup& s, uint8_t pick) {
   CRoutingEngine* engine = CRoutingEngine::Create();
   if (engine && engine->Init(map, nullptr, map->GetMapId(), nullptr, nullptr)) {
     engine->SetRouteType(1, 0);
-    engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 400000, false);
+    C3DFile::GetSearchBuffer(engine->GetMapId())->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 400000, false);
     const auto& streets = s.town->streets;
     const size_t n = streets.size();
     for (size_t k = 0; k < 2 && n >= 2; ++k) {
