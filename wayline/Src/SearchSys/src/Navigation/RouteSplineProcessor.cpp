@@ -323,10 +323,16 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
     if (key == 0 || (r.startSegment == kUnused && r.endSegment == kUnused)) return;
     m_waypoints.insert({key, r});
   };
+  const int32 last = int32(links.size()) - 1;
   for (int32 i = n - 1; i >= 0; --i) {
     const TLinkPathData& pl = links[uint32(i)];
     const recti& b = pl.m_rcLinkBounds;
     if (meets(box, b) || meets(mapBox, b)) m_collected.push_back(uint32(i));
+    // Only a path link at a waypoint, or the route's start link, has a cut.
+    if (pl.m_nWayPointNum == TQ7SHORT_MAX && i != last) {
+      ++visited;
+      continue;
+    }
     const TWaypointRouteLink r = cut(i);
     if (r.startSegment != kNone || r.endSegment != kNone) {
       if (fill) {
