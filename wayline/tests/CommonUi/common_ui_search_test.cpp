@@ -296,11 +296,10 @@ TEST_F(CommonUiSearchTest, TheDefaultCountryComesFromTheSettingElseRomaniaAndIsS
     bool fix;
     const char16_t* expected;
   };
-  // (The start-up root's world map has no country at the fix: it falls back
-  // as no fix does.)
+  // (The fix lies in Andorra la Vella, on the world map's land of Andorra.)
   ASSERT_EQ(0, StartCommonUi());
   ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
-  for (const Case& c : {Case{u"AND", false, u"AND"}, Case{u"", false, u"ROU"}, Case{u"", true, u"ROU"}}) {
+  for (const Case& c : {Case{u"AND", false, u"AND"}, Case{u"", false, u"ROU"}, Case{u"", true, u"AND"}}) {
     side.country = c.setting;
     side.hasFix = c.fix;
     CTQ7CommonUiSearch s(Manager(), &side);
