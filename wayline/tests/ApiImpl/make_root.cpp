@@ -1,7 +1,8 @@
 // Writes the resource root of the product start tests: under <root>/phone/
 // and <root>/card/ the string resources, the world map, the globe's texture,
 // an empty icon database, the GL renderer's fonts and the Andorra map written
-// from the extract; with "--keywords" the Andorra map carries the extract's
+// from the extract (its country Andorra, as the world map's land round the
+// principality); with "--keywords" the Andorra map carries the extract's
 // places and addresses and the keyword index the free-text search reads, and
 // the world map's land round the principality is Andorra's; with
 // "--andorra-world" the Andorra map is the one written from the extract and
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     }
     osmmap::Options o;
     o.mapId = 20;
+    o.country = apiimpl_test::AndorraCountry();
     osmmap::OsmMap(net, o).WriteTo(base);
     if (andorraWorld) wayline_test::WriteFile(res + "WWM.mmd", wwm_test::AndorraWorld(uint8_t(o.country)));
   }

@@ -43,6 +43,11 @@ inline bool WriteIconDb(const std::string& path, const std::vector<uint32>& ids 
   return ok;
 }
 
+// The country of the Andorra maps the tests write (the engine's country
+// table index of "AND"), which the test world maps give the land round the
+// principality.
+inline uint8_t AndorraCountry() { return uint8_t(CountryIndexFromIso3("AND")); }
+
 struct RootParts {
   bool worldMap = true;
   bool iconDb = true;
@@ -50,8 +55,10 @@ struct RootParts {
 
 inline bool FillProductRoot(const std::string& base, RootParts parts = RootParts()) {
   wayline_test::WriteEngineResources(base, parts.worldMap);
-  // the world map's lands and seas round the Pyrenees (the Andorra map lies in them)
-  if (parts.worldMap) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build());
+  // the world map's lands and seas round the Pyrenees, the land round the
+  // principality Andorra's, the country of the Andorra maps (WriteAndorraMap)
+  if (parts.worldMap)
+    wayline_test::WriteFile(base + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build(AndorraCountry()));
   return !parts.iconDb || WriteIconDb(base + "Data/Res/Icon.db");
 }
 
@@ -71,7 +78,7 @@ inline osmmap::OsmMap MakeAndorraKeywordMap(uint16_t formatVersion = osmmap::Opt
   if (streetNames) streetNames(n);
   osmmap::Options o;
   o.mapId = 20;
-  o.country = uint8_t(CountryIndexFromIso3("AND"));
+  o.country = AndorraCountry();
   o.keywordIndex = true;
   o.formatVersion = formatVersion;
   o.streetNameVariants = streetNames != nullptr;
@@ -82,8 +89,9 @@ inline const osmmap::OsmMap& AndorraKeywordMap() {
   return written;
 }
 
-// Writes the Andorra map (id 20) into the maps folder of the started
-// product and opens it: null when it cannot be opened. With keywordIndex
+// Writes the Andorra map (id 20, its country Andorra) into the maps folder
+// of the started product, installs it in the scene's installed-maps list and
+// opens it: null when it cannot be installed or opened. With keywordIndex
 // the map is the one given, else AndorraKeywordMap().
 inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex = false,
                                   const osmmap::OsmMap* keywordMap = nullptr) {
@@ -95,23 +103,25 @@ inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex
   const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
   osmmap::Options o;
   o.mapId = 20;
+  o.country = AndorraCountry();
   if (keywordIndex) {
     (keywordMap ? *keywordMap : AndorraKeywordMap()).WriteTo(mapsRoot);
-    // The installed-maps list takes the written region (the map search reads
-    // its location index through the list), the written list as the server's.
-    CInstalledMapsList* installed = scene.GetInstalledMaps();
-    tq7PBinFile list;
-    const tq7PWString listPath((mapsRoot + "Data/Temporary/Tiles/MapsListBackup.txt").c_str());
-    if (!installed) return nullptr;
-    wayline_test::MoveWrittenRegions(mapsRoot + "Data/Maps/", wayline_test::Text(installed->GetFolder()));
-    if (!list.Open(listPath.GetString(), 2, 4096, 0) || !list.IsOpen()) return nullptr;
-    const bool reloaded = installed->Reload(true, &list);
-    list.Close();
-    if (!reloaded || installed->FindMapIndex(20) < 0) return nullptr;
   } else {
     static const osmroads::Network net = osmroads::Read(path);
     osmmap::OsmMap(net, o).WriteTo(mapsRoot);
   }
+  // The installed-maps list takes the written region (the map search reads
+  // its location index through the list, the scene finds the map at a
+  // position through it), the written list as the server's.
+  CInstalledMapsList* installed = scene.GetInstalledMaps();
+  tq7PBinFile list;
+  const tq7PWString listPath((mapsRoot + "Data/Temporary/Tiles/MapsListBackup.txt").c_str());
+  if (!installed) return nullptr;
+  wayline_test::MoveWrittenRegions(mapsRoot + "Data/Maps/", wayline_test::Text(installed->GetFolder()));
+  if (!list.Open(listPath.GetString(), 2, 4096, 0) || !list.IsOpen()) return nullptr;
+  const bool reloaded = installed->Reload(true, &list);
+  list.Close();
+  if (!reloaded || installed->FindMapIndex(20) < 0) return nullptr;
   return scene.GetMultiMapMgr().CreateMap(20);
 }
 

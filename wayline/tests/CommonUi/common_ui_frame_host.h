@@ -37,7 +37,7 @@ class CommonUiFrameHost : public CommonUiHost {
     if (HasFatalFailure()) return;
     // The world map's land round the principality is the written map's
     // country, so that the view there takes the Andorra map.
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) WriteFile(base + "Data/Res/WWM.mmd", world);
     const std::string folder = root + "/settings";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));

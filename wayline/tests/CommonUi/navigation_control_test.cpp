@@ -37,7 +37,7 @@ class NavigationControlTest : public wayline_test::CommonUiHost {
     // The world map names Andorra's country round the principality, so that
     // a route's landmarks find the written map through it.
     // (the installed entry's country)
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
   }
   void TearDown() override {

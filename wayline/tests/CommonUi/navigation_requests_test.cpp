@@ -115,7 +115,7 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
                     {1116, u"Destination on the left"},
                     {1117, u"Waypoint on the right"},
                     {1118, u"Waypoint on the left"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());

@@ -44,7 +44,7 @@ class BetterRouteTest : public wayline_test::CommonUiHost {
     }
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, R());
     ASSERT_EQ(0, StartCommonUi());

@@ -48,7 +48,7 @@ class CarKitHostTest : public wayline_test::CommonUiHost {
                     {665, u"Resume the navigation?"},
                     {729, u"Car"},
                     {731, u"Suspend the navigation?"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, C());
     ASSERT_EQ(0, StartCommonUi());

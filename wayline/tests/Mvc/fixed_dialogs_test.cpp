@@ -48,7 +48,7 @@ class FixedDialogsTest : public wayline_test::CommonUiHost {
                     {725, u"Replace your Home?"},
                     {726, u"Replace your Work?"},
                     {1001073, u"Attention"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());

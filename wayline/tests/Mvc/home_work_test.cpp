@@ -37,7 +37,7 @@ class HomeWorkTest : public wayline_test::CommonUiHost {
     if (HasFatalFailure()) return;
     WriteUiStrings({{718, u"Home"}, {719, u"Work"}, {723, u"Set Home"}, {724, u"Set Work"}, {722, u"Not set"},
                     {39, u"Favourites"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());

@@ -74,7 +74,7 @@ class MenusTest : public wayline_test::CommonUiHost {
                     {668, u"Menu"},       {692, u"Roadblock"},   {713, u"Share"},       {714, u"Rate"},
                     {715, u"A way to go"}, {716, u"It finds the way"},
                     {802, u"Stop"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());

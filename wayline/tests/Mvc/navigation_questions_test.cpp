@@ -47,7 +47,7 @@ class NavigationQuestionsTest : public wayline_test::CommonUiHost {
                     {518, u"Shortest"},
                     {664, u"Stop the calculation?"},
                     {803, u"Stop the simulation?"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());

@@ -74,7 +74,7 @@ class RouteScreensTest : public wayline_test::CommonUiHost {
                     {705, u"At %s"}, {727, u"Ferry"}, {728, u"Flagged road"}});
     // The world map names Andorra's country round the principality, so
     // that the route's landmarks find the written map through it.
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
   }
   void TearDown() override {

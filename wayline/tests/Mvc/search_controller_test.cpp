@@ -61,7 +61,7 @@ class SearchControllerTest : public wayline_test::CommonUiHost {
                     {38, u"Contacts"}, {750, u"Alerts"}, {37, u"Address"}, {40, u"Places"}, {530, u"Coordinates"},
                     {520, u"Nothing found"}, {813, u"No map"}, {139, u"Cancel"}, {238, u"m"}, {239, u"km"},
                     {240, u"yd"}, {241, u"mi"}, {242, u"ft"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());

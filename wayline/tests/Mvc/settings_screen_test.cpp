@@ -41,7 +41,7 @@ class SettingsScreenTest : public wayline_test::CommonUiHost {
     if (HasFatalFailure()) return;
     // The unit texts hold a '%' as a language file may.
     WriteUiStrings({{32, u"Settings"}, {238, u"m%d"}, {242, u"ft"}, {244, u"km/h"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     const std::string folder = root + "/settings";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));

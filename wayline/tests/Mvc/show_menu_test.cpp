@@ -47,7 +47,7 @@ class ShowMenuTest : public wayline_test::CommonUiHost {
     WriteUiStrings({{30, u"Show"},       {116, u"Layers"},  {120, u"Map style"}, {40, u"Points of interest"},
                     {143, u"Traffic"},   {118, u"Buildings"}, {39, u"Favourites"}, {663, u"Classic"},
                     {122, u"Satellite"}, {124, u"All categories"}});
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(apiimpl_test::AndorraCountry());
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     const std::string folder = root + "/settings";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));

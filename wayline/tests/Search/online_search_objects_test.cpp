@@ -99,12 +99,12 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
   // The engine's connection opened against the loopback server, which the
   // services list names for the map, search and route services.
   void Connect() {
-    // The written Andorra map (id 20) listed, so that the device keeps it;
-    // an empty maps list would fail the online mode.
+    // The written Andorra map (id 20, of Andorra's country) listed, so that
+    // the device keeps it; an empty maps list would fail the online mode.
     const osmmap::Options o;
     const std::string maps = online->MapsList("[{\"id\": 20, \"version\": " + std::to_string(o.version) +
                                               ", \"kind\": 4, \"name\": \"OpenStreetMap extract\", \"countries\": [[" +
-                                              std::to_string(unsigned(o.country)) + ", 0]]}]");
+                                              std::to_string(unsigned(apiimpl_test::AndorraCountry())) + ", 0]]}]");
     ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, maps) + "]"));
     const std::string services = wayline_test::Record(1, online->Base()) + wayline_test::Record(6, online->Base()) +
                                  wayline_test::Record(7, online->Base());

@@ -56,8 +56,9 @@ inline Bytes CityNode(uint8_t country, uint32_t x, uint32_t y, uint32_t name) {
 }
 
 // The world map of the cities, all in level-0 square 20 (origin 0, 0), each
-// of its own country (withCountries) or of country 1.
-inline Bytes CitiesWorldMap(const std::vector<WorldCity>& cities, bool withCountries) {
+// of its own country (withCountries) or of country 1; with andorraLand the
+// land round the principality is Andorra's, as AndorraWorld's.
+inline Bytes CitiesWorldMap(const std::vector<WorldCity>& cities, bool withCountries, bool andorraLand = false) {
   Writer w;
   w.languages = {"eng"};
   for (const WorldCity& c : cities) w.names.push_back({{0, Latin1(c.name)}});
@@ -72,6 +73,13 @@ inline Bytes CitiesWorldMap(const std::vector<WorldCity>& cities, bool withCount
     nodes.insert(nodes.end(), n.begin(), n.end());
   }
   w.blocks[Writer::kNodes][0][20] = nodes;
+  if (andorraLand) {
+    Area land;
+    land.cls = uint8_t(CountryIndexFromIso3("AND"));
+    land.count = 5;
+    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
+    w.blocks[Writer::kLands][0][20] = AreaRecord(land);
+  }
   return w.Build();
 }
 
@@ -81,10 +89,11 @@ inline bool WriteWorldMap(const std::string& path, const Bytes& bytes) {
   return bool(out);
 }
 
-// The world map of the seven cities around Andorra (each of its country) as
+// The world map of the seven cities around Andorra (each of its country,
+// the land round the principality Andorra's, where the Andorra maps lie) as
 // the world map of each data root ("Data/Res/WWM.mmd").
 inline bool WriteCitiesAroundAndorra(const std::vector<std::string>& roots) {
-  const Bytes world = CitiesWorldMap(CitiesAroundAndorra(), true);
+  const Bytes world = CitiesWorldMap(CitiesAroundAndorra(), true, true);
   for (const std::string& root : roots)
     if (!WriteWorldMap(root + "Data/Res/WWM.mmd", world)) return false;
   return true;
