@@ -765,14 +765,7 @@ TEST_F(MapServiceTest, TheInstalledMapsListSelectionReachesAServiceWithoutAMap) 
   }
 }
 
-// The map service over Andorra on a world map without land: the installed
-// list finds no map under any point.
-class MapServiceNoLandTest : public MapServiceTest {
- protected:
-  void BeforeEngine() override { wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::Writer().Build()); }
-};
-
-TEST_F(MapServiceNoLandTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNotReEntered) {
+TEST_F(MapServiceTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNotReEntered) {
   MapServiceRecorder listener;
   CMapService* s = ShowingAndorra(listener);
   ASSERT_NE(nullptr, s);
@@ -793,7 +786,7 @@ TEST_F(MapServiceNoLandTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListen
   for (const wayline_test::ListenerCall& c : calls) EXPECT_EQ(std::this_thread::get_id(), c.thread);
 }
 
-TEST_F(MapServiceNoLandTest, ABroadcastOfAVisibleAreaArrivingIsReEvaluatedByTheNextFrame) {
+TEST_F(MapServiceTest, ABroadcastOfAVisibleAreaArrivingIsReEvaluatedByTheNextFrame) {
   MapServiceRecorder listener;
   CMapService* s = ShowingAndorra(listener);
   ASSERT_NE(nullptr, s);
