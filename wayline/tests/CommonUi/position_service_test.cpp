@@ -24,7 +24,9 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/Periphery/ApiString.h"
+#include "support/clock_calls.h"
 #include "support/position_text_host.h"
 #include "support/common_ui_host.h"
 #include "support/fake_position_source.h"
@@ -120,6 +122,20 @@ std::string MoveLog(const std::string& log, double latitude, double longitude, d
   return out;
 }
 
+// The engine's wall clock where a test takes it over: the real time at the
+// take-over, moved on from there only with the fake clock (so nothing the
+// engine timed before lies ahead of it).
+int64 g_wallAtTakeOver = 0;
+uint64 g_fakeAtTakeOver = 0;
+int64 HeldWallClock() {
+  return g_wallAtTakeOver + int64(wayline_test::FakeClock::Read() - g_fakeAtTakeOver);
+}
+void TakeOverWallClock() {
+  g_wallAtTakeOver = tq7PTime::NowMicros();
+  g_fakeAtTakeOver = wayline_test::FakeClock::Read();
+  wayline_test::SetNowFunction(&HeldWallClock);
+}
+
 // The host's side of the last-known-position text.
 using TextHost = wayline_test::PositionTextHost;
 
@@ -132,6 +148,7 @@ class PositionServiceTest : public wayline_test::CommonUiHost {
     CTQ7CommonUiPositionService::Loaded() = false;
   }
   void TearDown() override {
+    wayline_test::SetNowFunction(nullptr);
     delete service;
     service = nullptr;
     CTQ7CommonUiPositionService::Loaded() = false;
@@ -223,10 +240,13 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   ASSERT_NE(nullptr, face.GetEnginePositionService());
   EXPECT_EQ(tq7Api::IPositionSource::EAvailable, service->GetStatus()) << "the host's source's state";
   EXPECT_EQ(1, external.starts);  // the sensor system switched the feed on
+  // The engine's clock stands still between the steps below, and the
+  // host's fix carries the time of that clock, as a host's fix does.
+  TakeOverWallClock();
   wayline_test::GpsFix l;
   l.latitude = 42.5063;
   l.longitude = 1.5218;
-  l.fixTime = l.deviceTime = int64(1554642000) * 1000000;
+  l.fixTime = l.deviceTime = HeldWallClock();
   l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
   l.accuracy = 5.0f;
   external.Deliver(l);
@@ -241,15 +261,46 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   const int reads = external.reads;
   Engine()->GetSensorSys().SensorDataUpdate();
   EXPECT_LT(reads, external.reads);
-  // The host's fixes turn invalid: the sensor system has no fix. (Guidance,
-  // bound to the installed map under the fix, still answers its own last
-  // position as the current one, so the last known position shows only
-  // once the source goes.)
+  // The host's fixes turn invalid: the sensor system has no fix. Guidance,
+  // bound to the installed map under the fix, holds the last fix for 2 s;
+  // then its own position falls back to no fix, while the published
+  // position goes on as a lost fix (state 3) at the held place until 10 s
+  // have passed without a fix, and is invalid (state 4) from then on.
   external.latest.SetValid(false);
   external.last.SetValid(false);
   Engine()->GetSensorSys().SensorDataUpdate();
   EXPECT_EQ(0, Engine()->GetSensorSys().GetLocation().fixValid);
-  EXPECT_EQ(20, Scene()->GetNavigationSys().GetEngineMapId());
+  CNavigationSys& navigation = Scene()->GetNavigationSys();
+  EXPECT_EQ(20, navigation.GetEngineMapId());
+  const CSmoother& smoother = *navigation.GetSmoother();
+  const tq7Api::IPosition& published = engineService->GetPosition();
+  struct Step {
+    uint64 ms;       // since the last valid fix
+    bool held;       // guidance still holds that fix
+    bool valid;      // the published position
+    int32 state;     // its state (-1: any but the lost-fix states)
+  };
+  const Step steps[] = {{1000, true, true, -1},  {1900, true, true, -1},   {2500, false, true, 3},
+                        {9500, false, true, 3},  {11000, false, false, 4}, {40000, false, false, 4}};
+  uint64 at = 0;
+  for (const Step& step : steps) {
+    wayline_test::FakeClock::Advance(step.ms - at);
+    at = step.ms;
+    Engine()->GetSensorSys().SensorDataUpdate();
+    EXPECT_EQ(step.held, smoother.GetCurrentRecord().fixValid != 0) << step.ms;
+    EXPECT_EQ(step.held, smoother.GetLastOutput().fixValid != 0) << step.ms;
+    EXPECT_EQ(step.valid, published.IsValid()) << step.ms;
+    if (step.state < 0) {
+      EXPECT_NE(3, published.GetPositionState()) << step.ms;
+      EXPECT_NE(4, published.GetPositionState()) << step.ms;
+    } else {
+      EXPECT_EQ(step.state, published.GetPositionState()) << step.ms;
+    }
+    // (at the place guidance made of the fix: on a road within 30 m of it)
+    const tq7Api::ICoordinates& c = published.GetQualifiedCoordinates().GetCoordinates();
+    EXPECT_NEAR(42.5063, c.GetLatitude(), 30.0 / 111320.0) << step.ms;
+    EXPECT_NEAR(1.5218, c.GetLongitude(), 30.0 / 82000.0) << step.ms;
+  }
   // Once the host's source goes, the last known position a listener reported.
   tq7ApiImpl::TPositionImpl p;
   p.Coordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
