@@ -99,7 +99,7 @@ void CNavInstructionsRenderer::Render() {
     if (item == cui::EMIAutoZoomOff && !secondInAR) continue;
     m_layoutWidth = w, m_layoutHeight = h;
     TItemLayout record;
-    style->GetItemRect(cui::TMapItem(item), reinterpret_cast<CMapService*>(ms), record);
+    style->GetItemRect(cui::TMapItem(item), static_cast<CMapService*>(static_cast<void*>(ms)), record);
     if (IsEmpty(record) && item != cui::EMICompass) continue;
     if (item == cui::EMIBubble) {
       DrawElement(item, record);
@@ -235,7 +235,7 @@ bool CNavInstructionsRenderer::GetElementRect(int32 kind, int32 w, int32 h, TEle
   m_layoutWidth = w, m_layoutHeight = h;
   style->ResetScreenSize();
   TItemLayout record;
-  style->GetItemRect(cui::TMapItem(kind), reinterpret_cast<CMapService*>(ms), record);
+  style->GetItemRect(cui::TMapItem(kind), static_cast<CMapService*>(static_cast<void*>(ms)), record);
   if (out) *out = record;
   rect.x = record.left;
   rect.y = record.top;
@@ -268,7 +268,7 @@ bool CNavInstructionsRenderer::GetElementRect(int32 kind, int32 w, int32 h, TEle
     if (styleKind == eDSKStatus) {
       TItemLayout status;
       m_layoutWidth = w, m_layoutHeight = h;
-      style->GetItemRect(cui::EMIStatusTextBgr, reinterpret_cast<CMapService*>(ms), status);
+      style->GetItemRect(cui::EMIStatusTextBgr, static_cast<CMapService*>(static_cast<void*>(ms)), status);
       rect.y -= status.bottom - status.top;
     }
   }
