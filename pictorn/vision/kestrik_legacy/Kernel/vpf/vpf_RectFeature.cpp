@@ -111,7 +111,7 @@ esm_InStream& vpf_RectFeature::read( esm_InStream& inA )
 
 void vpf_RectFeature::checkIntegrity( const char* signatureA ) const
 {
-	if( patchWidthE < 0 || patchHeightE < 0 || int64( patchWidthE + 1 ) * ( patchHeightE + 1 ) > 32767 )
+	if( patchWidthE < 0 || patchHeightE < 0 || ( int64( patchWidthE ) + 1 ) * ( int64( patchHeightE ) + 1 ) > 32767 )
 		throw ert_Error( "%s:\ninvalid patch size %i x %i", signatureA, patchWidthE, patchHeightE );
 	int64 rectsL = 0;
 	for( int32 kL = 0; kL < cntArrE.size(); kL++ )

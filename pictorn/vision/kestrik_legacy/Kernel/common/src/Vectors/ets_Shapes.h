@@ -122,8 +122,9 @@ public:
 	bool isEmpty() const { return vecMin.x == vecMax.x || vecMin.y == vecMax.y; }
 	bool inside( int32 xA, int32 yA ) const { return vecMin.x <= xA && xA < vecMax.x && vecMin.y <= yA && yA < vecMax.y; }
 	ets_IntRect intersection( const ets_IntRect& rectA ) const;
-	int32 width() const { return vecMax.x - vecMin.x; }
-	int32 height() const { return vecMax.y - vecMin.y; }
+	// (wrapping in 32 bits, as the stored corners do on the handset)
+	int32 width() const { return int32( uint32( vecMax.x ) - uint32( vecMin.x ) ); }
+	int32 height() const { return int32( uint32( vecMax.y ) - uint32( vecMin.y ) ); }
 
 	ets_Int2DVec vecMin;
 	ets_Int2DVec vecMax;
