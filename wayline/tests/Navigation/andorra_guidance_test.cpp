@@ -272,9 +272,9 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     facade->SetNavigationActive(true);
   }
 
-  // The routing engine's route through the points (start first), computed
-  // without guidance.
-  void ComputeRoute(const std::vector<vec2i>& points) {
+  // The routing engine's waypoint list holds the points (start first), the
+  // last route dropped.
+  void SetWaypoints(const std::vector<vec2i>& points) {
     CSSWaypoints* list = routing->GetWaypoints();
     ASSERT_TRUE(list->DeleteAllWaypoints());
     routing->ResetRoute(true, false);
@@ -283,6 +283,11 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
       w.SetPosition(p);
       ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
     }
+  }
+  // The routing engine's route through the points (start first), computed
+  // without guidance.
+  void ComputeRoute(const std::vector<vec2i>& points) {
+    ASSERT_NO_FATAL_FAILURE(SetWaypoints(points));
     ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
     while (routing->HasThread()) tq7PThread::Sleep(1);
     ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
@@ -338,14 +343,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
   // Guidance to the waypoints from the first fix on (the route is computed
   // from the position).
   void GuideTo(const std::vector<vec2i>& waypoints) {
-    CSSWaypoints* list = routing->GetWaypoints();
-    ASSERT_TRUE(list->DeleteAllWaypoints());
-    routing->ResetRoute(true, false);
-    for (const vec2i& p : waypoints) {
-      CBaseWaypoint w;
-      w.SetPosition(p);
-      ASSERT_TRUE(list->InsertWaypoint(w, list->GetCount(), true));
-    }
+    ASSERT_NO_FATAL_FAILURE(SetWaypoints(waypoints));
     host.computeWith = routing;
     facade->SetRoutingObj(routing);
     facade->SetNavigationActive(true);
