@@ -174,12 +174,36 @@ class EngineTest : public wayline_test::ServiceHost {
     return v;
   }
   // Writes the test town as map mapId into the online data folder the scene
-  // opens maps from (once per id).
+  // opens maps from (once per id) and installs it, as an install does: its
+  // region file goes to the installed-maps list's folder and the list is
+  // reloaded with a server list naming every map written so far (each of
+  // the town's countries), so the scene finds the town where its world map
+  // has the town's land.
   void WriteMap(uint32 mapId) {
     if (!engine || !writtenMaps.insert(mapId).second) return;
     mapwriter::TownOptions o;
     o.mapId = mapId;
-    mapwriter::Town(o).WriteTo(MapsRoot());
+    const mapwriter::Town town(o);
+    const std::string online = town.WriteTo(MapsRoot());
+    wayline_test::WriteFile(MapsRoot() + "Data/Maps/" + std::to_string(mapId) + ".cmap", town.Region());
+    std::vector<mapwriter::ListEntry> entries;
+    for (uint32 id : writtenMaps) {
+      mapwriter::ListEntry e;
+      e.mapId = id;
+      e.version = o.version;
+      e.kind = 4;
+      e.name = u"Town";
+      e.countries = {{0x0E, 0}, {0x51, 0}};
+      entries.push_back(e);
+    }
+    wayline_test::WriteFile(online + "MapsListBackup.txt", mapwriter::ServerMapsList(entries));
+    ASSERT_TRUE(InstallWrittenMap(mapId)) << "map " << mapId << " is not installed";
+  }
+  // The world map the scene opens at the engine's start (written before
+  // it): the town's land, of the town's country, so the scene finds the
+  // installed town where the town lies.
+  void WriteTownWorld() {
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", mapwriter::Town().WorldMap());
   }
   void MakeCurrent(TestView& v, uint32 mapId) {
     WriteMap(mapId);

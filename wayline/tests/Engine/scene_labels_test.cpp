@@ -47,8 +47,10 @@ class SceneLabelsTest : public TownRouteHost<EngineTest> {
     return v;
   }
   // The engine with a map service over the town, a route along street
-  // 2 calculated and shown, the view on the town.
+  // 2 calculated and shown, the view on the town (the world map has the
+  // town's land, where the scene finds the town).
   void StartWithRoute() {
+    WriteTownWorld();
     ASSERT_TRUE(MakeEngine());
     TestView& v = AttachView(1, true, 480, 640, true);
     ASSERT_NO_FATAL_FAILURE(CalculateTownRoute(1, {OnStreet(2, 100), OnStreet(2, 700)}, id));

@@ -128,8 +128,10 @@ TEST_F(SceneMapServicesTest, AnOpenedMapLabelsWithTheViewsRenderStyle) {
 
 // Node culling asks the navigation for the shown route: none while guidance
 // does not run, even with a drawn route bound; the route's drawn links
-// decide what lies near it (a route along street 5 of the town).
+// decide what lies near it (a route along street 5 of the town, on the
+// world map's land of the town).
 TEST_F(SceneMapServicesTest, ParkingsAreKeptToTheDrawnRoute) {
+  WriteTownWorld();
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView(1, true, 480, 640, true);
   INodeServices* services = scene().GetMapScene().GetNodeServices();

@@ -34,6 +34,9 @@ using wayline_test::AlarmRecorder;
 
 class AlarmServiceTest : public LandmarkViewHost {
  protected:
+  // A world map without land: the vehicle's fixes stand off every map,
+  // where the alarms take them as they come.
+  void BeforeEngine() override { wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::Writer().Build()); }
   int32 Favourites(const std::vector<CJSRLandmark>& landmarks) { return Store(u"Favourites", landmarks); }
   AlarmRecorder listener;
 };

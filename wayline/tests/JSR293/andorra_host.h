@@ -12,6 +12,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "support/service_host.h"
+#include "support/wwm_writer.h"
 
 namespace jsr_test {
 
@@ -37,6 +38,9 @@ class AndorraHost : public wayline_test::ServiceHost {
 
   void SetUp() override {
     ServiceHost::SetUp();
+    // The world map holds the map's country round the principality: the
+    // scene finds the installed map there.
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::AndorraWorld(Country()));
     BeforeEngine();
     ASSERT_TRUE(MakeEngine());
     ASSERT_NO_FATAL_FAILURE(WriteAndInstallMap());

@@ -765,7 +765,14 @@ TEST_F(MapServiceTest, TheInstalledMapsListSelectionReachesAServiceWithoutAMap) 
   }
 }
 
-TEST_F(MapServiceTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNotReEntered) {
+// The map service over Andorra on a world map without land: the installed
+// list finds no map under any point.
+class MapServiceNoLandTest : public MapServiceTest {
+ protected:
+  void BeforeEngine() override { wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::Writer().Build()); }
+};
+
+TEST_F(MapServiceNoLandTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNotReEntered) {
   MapServiceRecorder listener;
   CMapService* s = ShowingAndorra(listener);
   ASSERT_NE(nullptr, s);
@@ -786,7 +793,7 @@ TEST_F(MapServiceTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNo
   for (const wayline_test::ListenerCall& c : calls) EXPECT_EQ(std::this_thread::get_id(), c.thread);
 }
 
-TEST_F(MapServiceTest, ABroadcastOfAVisibleAreaArrivingIsReEvaluatedByTheNextFrame) {
+TEST_F(MapServiceNoLandTest, ABroadcastOfAVisibleAreaArrivingIsReEvaluatedByTheNextFrame) {
   MapServiceRecorder listener;
   CMapService* s = ShowingAndorra(listener);
   ASSERT_NE(nullptr, s);

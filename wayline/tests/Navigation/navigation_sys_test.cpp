@@ -158,14 +158,11 @@ class NavigationSysTest : public engine_test::EngineTest {
     nav().GpsDataUpdated(l, bindMap);
   }
   static TQ7::TAdvancedLocation Fix(double lat, double lon) { return NavigationFix(lat, lon); }
-  // The town as map 6 with its map file, which the engine binds (with a
-  // work buffer) at the next fix.
+  // The town as map 6 (installed) with its map file, which the engine
+  // binds (with a work buffer) at the next fix.
   void BindTownMap() {
     boundMap.reset(new nav_test::GuidanceMap(false, 6));
     WriteMap(6);
-    CInstalledMapsList* maps = scene().GetInstalledMaps();
-    ASSERT_NE(nullptr, maps);
-    AddMap(*maps, 6, true);
   }
   std::unique_ptr<nav_test::GuidanceMap> boundMap;
   // A point of the town's first street, 300 m east and 200 m south of the
@@ -344,9 +341,6 @@ TEST_F(NavigationSysTest, AFailedBindingDropsTheMapReferenceItTook) {
   // reader that binds to it, so every binding fails.
   nav_test::GuidanceMap failing(true, 6);
   WriteMap(6);
-  CInstalledMapsList* maps = scene().GetInstalledMaps();
-  ASSERT_NE(nullptr, maps);
-  AddMap(*maps, 6, true);
   CQTMultiMapMgr& mm = scene().GetMultiMapMgr();
   for (double lat : {48.1612, 48.1713, 48.1814}) Feed(Fix(lat, 11.5521));
   EXPECT_EQ(3, log().CountLevel(TQ7_LOG_ERROR, "Error initialising gps and nav with map id 6"));
@@ -869,9 +863,6 @@ TEST_F(NavigationSysTest, SpeedLimitOfTheCurrentLink) {
 TEST_F(NavigationSysTest, RoadsOfMilesCountriesRoundToFiveMilesPerHour) {
   nav_test::GuidanceMap bound(false, 6);
   WriteMap(6);
-  CInstalledMapsList* maps = scene().GetInstalledMaps();
-  ASSERT_NE(nullptr, maps);
-  AddMap(*maps, 6, true);
   Feed(Fix(52.5, 4.9));
   ASSERT_EQ(6, nav().GetEngineMapId());
   struct Case {
@@ -2140,9 +2131,9 @@ using ProgressRecorder = wayline_test::ProgressCalls;
 
 // A route of the town along street 5: from near its west end east, back
 // west and east again (a waypoint at each turn), calculated, shown by a map
-// service of the engine and bound to the navigation. The town's entry in
-// the installed list has no country, so no map is found under the route:
-// a request centred on it stays pending.
+// service of the engine and bound to the navigation. The town is installed
+// with its countries and the world map has its land, so the scene finds the
+// shown town under the route.
 class ShownRouteTest : public engine_test::TownRouteHost<NavigationSysTest> {
  protected:
   void SetUp() override {
@@ -2181,6 +2172,13 @@ class ShownRouteTest : public engine_test::TownRouteHost<NavigationSysTest> {
     return vec2i(int32(i.position.x), int32(i.position.y));
   }
   void SetBusy(bool busy) { service().GetRouteInstances()->SetStatus(id, busy ? 2 : idle); }
+  // The view shows a second town (map 2, installed, of the town's
+  // countries) in place of the route's.
+  void ShowSecondTown() {
+    WriteMap(2);
+    ASSERT_EQ(1, shownBy->SetMap(2));
+    ASSERT_EQ(2u, scene().GetCurrentMap()->GetMapId());
+  }
   uint32 id = 0;
   int32 idle = 0;
   CMapService* shownBy = nullptr;
@@ -2342,11 +2340,14 @@ TEST_F(InstructionCentringTest, AFarCameraMovesDirectly) {
   EXPECT_EQ(0, wayline_test::SeenCameraCalls().flights);
 }
 
-// A request whose map is not found stays pending; the user's pan of 3
-// camera units drops it and takes down the route's highlighted
-// instruction (the route's drawing asks its view for a redraw), 2 do not.
+// A request whose map is not found stays pending (the view shows a second
+// installed town of the same countries, and the scene finds the route's
+// town under the instruction, not the shown one); the user's pan of 3 camera
+// units drops it and takes down the route's highlighted instruction (the
+// route's drawing asks its view for a redraw), 2 do not.
 TEST_F(InstructionCentringTest, PanningDropsAPendingInstruction) {
   const int32 entry = Instructions() / 2;
+  ASSERT_NO_FATAL_FAILURE(ShowSecondTown());
   for (int32 pan : {2, 3}) {
     SCOPED_TRACE(pan);
     StandAt(entry);
@@ -2367,9 +2368,12 @@ TEST_F(InstructionCentringTest, PanningDropsAPendingInstruction) {
 }
 
 // A pending instruction belongs to the view that asked for it: another
-// view (never saved into) has none, and switching back brings it again.
+// view (never saved into) has none, and switching back brings it again
+// (the instruction is pending while the view shows a second installed
+// town).
 TEST_F(InstructionCentringTest, APendingInstructionStaysWithItsView) {
   const int32 entry = Instructions() / 2;
+  ASSERT_NO_FATAL_FAILURE(ShowSecondTown());
   StandAt(entry);
   ASSERT_EQ(entry, nav().GetCentringRequest().pendingEntry) << "no map found under the instruction";
   const int32 route = nav().GetCentringRequest().route;

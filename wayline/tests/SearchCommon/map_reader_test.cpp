@@ -228,8 +228,9 @@ TEST_F(MapReaderTest, NodeRecordsAreDecodedInTheirTilesFrame) {
 
 // A point is on the reader's map when the tile of the detailed level that
 // holds it has its data there: inside the map's rectangle but off its
-// tiles it is not (the position test of the reader, which the off-map
-// decisions use, still takes the rectangle).
+// tiles it is not. The position test of the reader, which the off-map
+// decisions use, is the scene's answer from its installed maps: this
+// scene has none, so no point lies on the map for it.
 TEST_F(MapReaderTest, APointIsOnTheMapWhereItsDetailedTileHasData) {
   Write();
   CQTMapMgr* map = Open();
@@ -260,7 +261,7 @@ TEST_F(MapReaderTest, APointIsOnTheMapWhereItsDetailedTileHasData) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(c.inRect, m.Contains(c.point));
     EXPECT_EQ(c.onMap, reader.IsPointOnMap(c.point));
-    EXPECT_EQ(c.inRect, reader.IsPositionOnMap(c.point, 0));
+    EXPECT_FALSE(reader.IsPositionOnMap(c.point, 0));
   }
 }
 

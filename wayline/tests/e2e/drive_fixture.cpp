@@ -97,6 +97,10 @@ const osmmap::OsmMap& DriveMap() {
 
 class DriveFixture : public jsr_test::AndorraHost {
  protected:
+  // The world map holds the drive map's country round the principality.
+  void BeforeEngine() override {
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::AndorraWorld(uint8_t(DriveMap().options.country)));
+  }
   // The car route through the points (map units): its polyline in driving
   // order (the path array holds the links from the destination back to the
   // start), length and time; false when none was found.

@@ -4,6 +4,7 @@
 
 #include "Engine/Managers/InitMapData.h"
 #include "Engine/Managers/LabelItems.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Utils/HTTPOffboard.h"
@@ -11,6 +12,14 @@
 #include "Platform/Logger.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
+
+bool CMapScene::IsPositionOnMap(uint32 mapId, const vec2i& position) const {
+  if (!m_pInstalledMaps) return false;
+  int32 hit = -1;
+  for (int32 radius = 5000; radius <= 80000 && hit < 0; radius *= 2)
+    hit = m_pInstalledMaps->FindMapAtPosition(position, radius);
+  return hit >= 0 && m_pInstalledMaps->GetMapId(hit) == mapId;
+}
 
 bool CMapScene::IsOnlineConnected() const {
   return m_pOffboard && m_pOffboard->GetState() == HTTPOffboard::kConnected;

@@ -165,6 +165,10 @@ class CMapScene {
   // The engine's installed maps list (region files, country blocks).
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
   void SetInstalledMaps(CInstalledMapsList* list) { m_pInstalledMaps = list; }
+  // Whether the position lies on the map of that id: the installed map
+  // found there, asked with the radii 5000 to 80000 map units (doubling,
+  // up to the first hit), is that map. False without the list.
+  bool IsPositionOnMap(uint32 mapId, const vec2i& position) const;
   // The engine's online connection: a map's tile transfers end through it
   // before the map's tile disk cache goes (null: no transfers).
   HTTPOffboard* GetOffboard() const { return m_pOffboard; }

@@ -661,12 +661,7 @@ void CSceneMgr::TTileArrivals::OnAreasArrived(const tq7std::vector<recti>& areas
 
 bool CSceneMgr::IsPositionOnMap(CQTMapMgr* map, const vec2i& position) {
   if (!map) map = GetCurrentMap();
-  if (!map || !m_pInstalledMaps) return false;
-  int32 hit = -1;
-  for (int32 radius = 5000; radius <= 80000 && hit < 0; radius *= 2)
-    hit = m_pInstalledMaps->FindMapAtPosition(position, radius);
-  if (hit < 0) return false;
-  return m_pInstalledMaps->GetMapId(hit) == map->GetMapId();
+  return map && m_mapScene.IsPositionOnMap(map->GetMapId(), position);
 }
 
 const wchar* CSceneMgr::TInstalledMapsHost::GetOnlineFolder() {

@@ -406,7 +406,8 @@ void CQTMap::GetTileBounds(uint32 idOrIndex, recti& rect, bool byIndex) {
   GetTileRect(c, r, l, rect);
 }
 
-bool CQTMap::IsPositionOnMap(const vec2i& pos) { return m_rect.Contains(pos); }
+// The scene tells which map holds the position.
+bool CQTMap::IsPositionOnMap(const vec2i& pos) { return m_pScene && m_pScene->IsPositionOnMap(GetMapId(), pos); }
 
 uint32 CQTMap::GetTileId(const vec2i& pos, uint32 level) {
   CMapBaseValues* mbv = GetMapBaseVal();

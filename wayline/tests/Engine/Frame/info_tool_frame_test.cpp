@@ -46,8 +46,10 @@ std::u16string Text(const tq7Api::IString& s) {
 class InfoToolFrameTest : public EngineGLTest {
  protected:
   // The engine started over the Andorra map, installed in the scene's
-  // list of maps, looking at the town at street level.
+  // list of maps for its country's land on the world map, looking at the
+  // town at street level.
   bool Start() {
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build(osmmap::Options().country));
     if (!StartOverAndorra() || !InstallWrittenMap(kAndorra)) return false;
     LookAt(kCentreX, kCentreY, kStreetAltitude);
     return Frame() && Frame();
@@ -615,6 +617,10 @@ TEST_F(InfoToolFrameTest, OnTheCarDeviceATapListsTheCurrentPosition) {
     Ticks(4, 250);
   }
   const auto& picked = TapAt(empty);
+  // on the map the navigation system's current position runs a little
+  // ahead of the last fix along the way the car moves
+  vec2i current;
+  scene().GetNavigationSys().GetCurrentPosition(&current);
   tq7Platform::SetAppVariant(variant);
   engine->GetSensorSys().SetPositionSource(nullptr);
   wayline_test::SetNowFunction(nullptr);
@@ -622,8 +628,10 @@ TEST_F(InfoToolFrameTest, OnTheCarDeviceATapListsTheCurrentPosition) {
   const CJSRLandmark& gps = *picked.At(0);
   EXPECT_EQ(std::u16string(u"[GPS]"), Text(gps.GetName()));
   EXPECT_EQ(std::u16string(u"[GPS]"), Text(gps.GetDescription()));
+  EXPECT_NEAR(current.x, gps.MapPosition().x, 1);
+  EXPECT_NEAR(current.y, gps.MapPosition().y, 1);
   EXPECT_NEAR(kCentreX, gps.MapPosition().x, 2);
-  EXPECT_NEAR(kCentreY, gps.MapPosition().y, 2);
+  EXPECT_NEAR(kCentreY, gps.MapPosition().y, 12) << "north of the fix by the way of 10 m/s";
 }
 
 }  // namespace
