@@ -48,6 +48,16 @@ run_target() {
       "$((SECONDS - start))" "$result"
     if [ "$result" != ok ]; then
       grep -E 'ERROR|SUMMARY|runtime error|check failed|Test unit written' "$log" | head -8 | sed 's/^/    /'
+      # The run folder goes with the build folder: the stack and a small
+      # failing input stay in the log, so that a failure seen once can be
+      # run again (base64 -d > input; <target> input).
+      grep -E '^ *#[0-9]+ 0x' "$log" | head -24 | sed 's/^ */    /'
+      local unit
+      unit="$(grep -o 'Test unit written to .*' "$log" | tail -1 | sed 's/^Test unit written to //')"
+      if [ -n "$unit" ] && [ -f "$unit" ] && [ "$(stat -c %s "$unit")" -le 16384 ]; then
+        echo "    failing input (base64):"
+        base64 -w 76 "$unit" | sed 's/^/      /'
+      fi
     fi
   } >"$runs_dir/$name.result"
   rm -rf "$work"

@@ -235,6 +235,14 @@ TEST_F( VpfSatTest, WrappedFeaturesPreScanCompactAndRoll )
 	// a feature without roll steps refuses a roll range
 	vpf_SatDetector plainL = detector( eyeBand() );
 	EXPECT_FALSE( plainL.setRollRange( -180.0f, 360.0f ) );
+	// roll steps only in the pre feature: refused before any window is scored
+	vpf_SatFeature halfL;
+	halfL.mainFeatureRefE = eyeBand();
+	halfL.preFeatureRefE = stepsL;
+	halfL.preScanStrideE = 2;
+	vde_DetInfoArr halfInfoL;
+	EXPECT_NE( errorOf( [ & ] { detector( halfL ).process( imageE, halfInfoL ); } ).find( ":\npre and main features differ in their roll steps" ), std::string::npos );
+	EXPECT_EQ( halfInfoL.size(), 0 );
 }
 
 TEST_F( VpfSatTest, RangesStreamsAndRefusals )

@@ -637,6 +637,9 @@ void vpf_SatFeature::init() const
 	{
 		if( rollStartE != 0.0f || rollExtentE != 0.0f )
 			throw ert_Error( "%s:\nSatFeature is not configured for roll handling", "void vpf_SatFeature::init() const" );
+		// a main feature without roll steps takes a single pre feature, not a set of turned ones
+		if( vpf_isCollection( preFeatureRefE.ptr() ) )
+			throw ert_Error( "%s:\npre and main features differ in their roll steps", "void vpf_SatFeature::init() const" );
 		if( !preFeatureRefE.isEmpty() ) preSetE.append() = *preFeatureRefE.ptr();
 		mainSetE.append() = *mainFeatureRefE.ptr();
 		anglesE.append( 0.0f );
