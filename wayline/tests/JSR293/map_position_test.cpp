@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "routing_service_host.h"
 
@@ -51,6 +52,9 @@ TEST_F(MapPositionTest, APointIsOnTheMapWhereTheSceneFindsTheMapInstalled) {
   EXPECT_FALSE(reader->IsPositionOnMap(north));
   EXPECT_TRUE(reader->IsPositionOnMap(kOnARoad));
   EXPECT_FALSE(reader->IsPositionOnMap(vec2i(1000000, 5000000))) << "far off";
+  // a position without a fix lies at the end of the coordinate range
+  EXPECT_FALSE(reader->IsPositionOnMap(vec2i(INT32_MAX, INT32_MAX)));
+  EXPECT_FALSE(reader->IsPositionOnMap(vec2i(INT32_MIN, INT32_MIN)));
   C3DFile database(map->GetMapId(), 0);
   ASSERT_TRUE(database.InitPrivate(map, nullptr, true));
   EXPECT_FALSE(database.IsPositionOnMap(north, 5000));

@@ -1,5 +1,8 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Engine/MapRes/LinkRecord.h"
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/MapPolygons.h"
@@ -549,9 +552,12 @@ int32 CInstalledMapsList::FindMapAtPosition(const vec2i& p, int32 radius) {
   int32 h = radius >> 1;
   for (uint32 i = 0; i < m_maps.size(); ++i)
     if (IsMapAtPosition(p, i, radius)) return int32(i);
-  const vec2i probes[8] = {vec2i(p.x - h, p.y - h), vec2i(p.x, p.y - h), vec2i(p.x + h, p.y - h),
-                           vec2i(p.x + h, p.y),     vec2i(p.x + h, p.y + h), vec2i(p.x, p.y + h),
-                           vec2i(p.x - h, p.y + h), vec2i(p.x - h, p.y)};
+  // a probe beyond the coordinate range (a position without a fix is at its end) stays at the end
+  const auto at = [&p](int64 dx, int64 dy) {
+    const auto clamp = [](int64 v) { return int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX)); };
+    return vec2i(clamp(p.x + dx), clamp(p.y + dy));
+  };
+  const vec2i probes[8] = {at(-h, -h), at(0, -h), at(h, -h), at(h, 0), at(h, h), at(0, h), at(-h, h), at(-h, 0)};
   for (const vec2i& q : probes)
     for (uint32 i = 0; i < m_maps.size(); ++i)
       if (IsMapAtPosition(q, i, radius)) return int32(i);
