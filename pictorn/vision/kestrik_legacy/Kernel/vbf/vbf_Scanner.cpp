@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "ebs_CellLists.h"
+#include "ebs_FirstMax.h"
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -410,32 +412,108 @@ int32 vbf_Scanner::indexOfPosition( const ets_Float2DVec& posA ) const
 
 int32 vbf_Scanner::removeOverlaps( float overlapThrA, ebs_IntArr& idxArrA, ebs_FloatArr& actArrA ) const
 {
+	// Greedy thinning: pass k brings the first strongest of the remaining windows to place k (a NaN at place k
+	// stays there, other NaNs are never chosen), then walks the windows after it from the back and puts the
+	// current last window in the place of each that overlaps it too much. The windows a pass removes are the
+	// ones it finds near the chosen one, and the moves of the walk are made from the back in the same order;
+	// the choice comes from a tournament tree over the places, so a pass costs its neighbourhood, not the rest.
 	int32 nL = idxArrA.size();
 	if( !( overlapThrA < 1.0f ) ) return nL;
 	// the threshold and the patch size come from the model: the limit is held where no overlap reaches it (an overlap is at
 	// least 0 and below 2^62), and the overlaps are counted in 64 bits
 	const float productL = overlapThrA * float( patchWidthE ) * float( patchHeightE );
 	const int64 limitL = !( productL > -1.0f ) ? -1 : ( productL >= 0x1p62f ? int64( 1 ) << 62 : int64( productL ) );
-	for( int32 iL = 0; nL - iL >= 2; iL++ )
+	const int64 pwL = patchWidthE, phL = patchHeightE;
+	auto overlapL = [ & ]( int32 xiA, int32 yiA, int32 xjA, int32 yjA )
+	{ return std::max( phL - std::abs( int64( yjA ) - yiA ), int64( 0 ) ) * std::max( pwL - std::abs( int64( xjA ) - xiA ), int64( 0 ) ); };
+	auto firstBestL = [ & ]( int32 fromA )
 	{
-		int32 bestL = iL;
-		for( int32 jL = iL + 1; jL < nL; jL++ )
+		int32 bestL = fromA;
+		for( int32 jL = fromA + 1; jL < nL; jL++ )
 			if( actArrA[ jL ] > actArrA[ bestL ] ) bestL = jL;
-		std::swap( idxArrA[ iL ], idxArrA[ bestL ] );
-		std::swap( actArrA[ iL ], actArrA[ bestL ] );
-		int32 xiL, yiL;
-		position( idxArrA[ iL ], xiL, yiL );
-		for( int32 jL = nL - 1; jL > iL; jL-- )
+		return bestL;
+	};
+	if( nL < 2 ) return nL;
+	if( limitL < 0 )
+	{
+		// every overlap, even none, is above the limit: the first pass keeps only the first strongest
+		const int32 bestL = firstBestL( 0 );
+		std::swap( idxArrA[ 0 ], idxArrA[ bestL ] );
+		std::swap( actArrA[ 0 ], actArrA[ bestL ] );
+		idxArrA.size( 1, true );
+		actArrA.size( 1, true );
+		return 1;
+	}
+
+	// a window overlaps too much only when both offsets are within these reaches: (pw - |dx|) * ph >= overlap > limit
+	const int64 reachXL = pwL > 0 && phL > 0 ? pwL - 1 - limitL / phL : -1;
+	const int64 reachYL = pwL > 0 && phL > 0 ? phL - 1 - limitL / pwL : -1;
+	const bool removingL = reachXL >= 0 && reachYL >= 0;
+
+	// windows by their first place: position, place now, window at a place, still after the current pass
+	const int32 n0L = nL;
+	const size_t sizeL = size_t( n0L );
+	std::vector< int32 > xL( sizeL ), yL( sizeL ), placeL( sizeL ), windowAtL( sizeL );
+	std::vector< char > openL( sizeL, 1 );
+	ebs_FirstMax bestL;
+	bestL.reset( n0L );
+	ebs_CellLists cellsL;
+	auto cellL = []( int32 vA, int64 sizeA ) { return vA >= 0 ? int64( vA ) / sizeA : -( ( -int64( vA ) + sizeA - 1 ) / sizeA ); };
+	for( int32 iL = 0; iL < n0L; iL++ )
+	{
+		position( idxArrA[ iL ], xL[ size_t( iL ) ], yL[ size_t( iL ) ] );
+		placeL[ size_t( iL ) ] = iL;
+		windowAtL[ size_t( iL ) ] = iL;
+		if( !std::isnan( actArrA[ iL ] ) ) bestL.put( iL, actArrA[ iL ] );
+		if( removingL )
 		{
-			int32 xjL, yjL;
-			position( idxArrA[ jL ], xjL, yjL );
-			const int64 overlapL = std::max( patchHeightE - std::abs( int64( yjL ) - yiL ), int64( 0 ) ) * std::max( patchWidthE - std::abs( int64( xjL ) - xiL ), int64( 0 ) );
-			if( overlapL > limitL )
-			{
-				idxArrA[ jL ] = idxArrA[ nL - 1 ];
-				actArrA[ jL ] = actArrA[ nL - 1 ];
-				nL--;
-			}
+			const int64 cxL = cellL( xL[ size_t( iL ) ], reachXL + 1 ), cyL = cellL( yL[ size_t( iL ) ], reachYL + 1 );
+			cellsL.add( iL, cxL, cyL, cxL, cyL );
+		}
+	}
+	bestL.build();
+	if( removingL ) cellsL.build();
+	auto placeActL = [ & ]( int32 placeA )
+	{
+		if( std::isnan( actArrA[ placeA ] ) ) bestL.clear( placeA );
+		else bestL.set( placeA, actArrA[ placeA ] );
+	};
+
+	std::vector< int32 > removedL;
+	for( int32 kL = 0; nL - kL >= 2; kL++ )
+	{
+		const int32 topL = std::isnan( actArrA[ kL ] ) ? kL : bestL.first( kL, nL );
+		std::swap( idxArrA[ kL ], idxArrA[ topL ] );
+		std::swap( actArrA[ kL ], actArrA[ topL ] );
+		std::swap( windowAtL[ size_t( kL ) ], windowAtL[ size_t( topL ) ] );
+		placeL[ size_t( windowAtL[ size_t( kL ) ] ) ] = kL;
+		placeL[ size_t( windowAtL[ size_t( topL ) ] ) ] = topL;
+		placeActL( topL );
+		bestL.clear( kL );
+		const int32 wiL = windowAtL[ size_t( kL ) ];
+		openL[ size_t( wiL ) ] = 0;
+		if( !removingL ) continue;
+
+		const int32 xiL = xL[ size_t( wiL ) ], yiL = yL[ size_t( wiL ) ];
+		const int64 cxL = cellL( xiL, reachXL + 1 ), cyL = cellL( yiL, reachYL + 1 );
+		removedL.clear();
+		cellsL.visit( cxL - 1, cyL - 1, cxL + 1, cyL + 1, [ & ]( int32 wA ) { return openL[ size_t( wA ) ] != 0; },
+		              [ & ]( int32 wA )
+		              {
+			              if( overlapL( xiL, yiL, xL[ size_t( wA ) ], yL[ size_t( wA ) ] ) > limitL ) removedL.push_back( placeL[ size_t( wA ) ] );
+		              } );
+		std::sort( removedL.begin(), removedL.end(), std::greater< int32 >() );
+		for( int32 jL : removedL )
+		{
+			const int32 lastL = nL - 1;
+			openL[ size_t( windowAtL[ size_t( jL ) ] ) ] = 0;
+			idxArrA[ jL ] = idxArrA[ lastL ];
+			actArrA[ jL ] = actArrA[ lastL ];
+			windowAtL[ size_t( jL ) ] = windowAtL[ size_t( lastL ) ];
+			placeL[ size_t( windowAtL[ size_t( jL ) ] ) ] = jL;
+			bestL.clear( lastL );
+			if( jL != lastL ) placeActL( jL );
+			nL--;
 		}
 	}
 	idxArrA.size( nL, true );
