@@ -489,7 +489,6 @@ int32 vbf_Scanner::removeOverlaps( float overlapThrA, ebs_IntArr& idxArrA, ebs_F
 		placeL[ size_t( windowAtL[ size_t( kL ) ] ) ] = kL;
 		placeL[ size_t( windowAtL[ size_t( topL ) ] ) ] = topL;
 		placeActL( topL );
-		bestL.clear( kL );
 		const int32 wiL = windowAtL[ size_t( kL ) ];
 		openL[ size_t( wiL ) ] = 0;
 		if( !removingL ) continue;
@@ -511,7 +510,6 @@ int32 vbf_Scanner::removeOverlaps( float overlapThrA, ebs_IntArr& idxArrA, ebs_F
 			actArrA[ jL ] = actArrA[ lastL ];
 			windowAtL[ size_t( jL ) ] = windowAtL[ size_t( lastL ) ];
 			placeL[ size_t( windowAtL[ size_t( jL ) ] ) ] = jL;
-			bestL.clear( lastL );
 			if( jL != lastL ) placeActL( jL );
 			nL--;
 		}

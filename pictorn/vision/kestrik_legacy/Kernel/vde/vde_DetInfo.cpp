@@ -381,7 +381,6 @@ namespace
 				placeL[ size_t( entryAtL[ size_t( topL ) ] ) ] = topL;
 				placeActL( topL );
 			}
-			bestL.clear( kL );
 			const int32 eiL = entryAtL[ size_t( kL ) ];
 			openL[ size_t( eiL ) ] = 0;
 			if( noneL ) continue; // no overlap is above a NaN
@@ -435,7 +434,6 @@ namespace
 				moveL( jL, countL, false );
 				entryAtL[ size_t( jL ) ] = entryAtL[ size_t( countL ) ];
 				placeL[ size_t( entryAtL[ size_t( jL ) ] ) ] = jL;
-				bestL.clear( countL );
 				if( jL != countL ) placeActL( jL );
 			}
 		}

@@ -6,7 +6,8 @@
 #include "ert_Types.h"
 
 /** The first position of the largest value in a range of positions, while single positions change: a
- *  tournament tree over the positions. A position holds a value or is empty (left out of every choice). Of
+ *  tournament tree over the positions. A choice over a range reads only the positions in it, so positions
+ *  behind a range that only shrinks need not be emptied. A position holds a value or is empty (left out of every choice). Of
  *  equal values the lowest position wins, as in a scan from the front that changes its choice only for a
  *  strictly larger value; -0 and +0 are equal. Held values must be ordered among themselves: no NaN. */
 class ebs_FirstMax
@@ -31,7 +32,8 @@ public:
 	/** the choices of all inner nodes from the positions */
 	void build()
 	{
-		for( int32 iL = leavesE - 1; iL >= 1; iL-- ) nodeE[ size_t( iL ) ] = better( nodeE[ size_t( 2 * iL ) ], nodeE[ size_t( 2 * iL + 1 ) ] );
+		int32* nodeL = nodeE.data();
+		for( int32 iL = leavesE - 1; iL >= 1; iL-- ) nodeL[ iL ] = better( nodeL[ 2 * iL ], nodeL[ 2 * iL + 1 ] );
 	}
 
 	/** position posA holds valueA */
@@ -47,11 +49,12 @@ public:
 	/** the first position of the largest value in [fromA, toA); -1 when all are empty */
 	int32 first( int32 fromA, int32 toA ) const
 	{
+		const int32* nodeL = nodeE.data();
 		int32 leftL = -1, rightL = -1;
 		for( int32 lL = fromA + leavesE, rL = toA + leavesE; lL < rL; lL >>= 1, rL >>= 1 )
 		{
-			if( lL & 1 ) leftL = better( leftL, nodeE[ size_t( lL++ ) ] );
-			if( rL & 1 ) rightL = better( nodeE[ size_t( --rL ) ], rightL );
+			if( lL & 1 ) leftL = better( leftL, nodeL[ lL++ ] );
+			if( rL & 1 ) rightL = better( nodeL[ --rL ], rightL );
 		}
 		return better( leftL, rightL );
 	}
@@ -62,14 +65,22 @@ private:
 	{
 		if( aA < 0 ) return bA;
 		if( bA < 0 ) return aA;
-		return valueE[ size_t( bA ) ] > valueE[ size_t( aA ) ] ? bA : aA;
+		const float* valueL = valueE.data();
+		return valueL[ bA ] > valueL[ aA ] ? bA : aA;
 	}
 
 	void update( int32 posA, int32 leafA )
 	{
+		int32* nodeL = nodeE.data();
 		int32 iL = leavesE + posA;
-		nodeE[ size_t( iL ) ] = leafA;
-		for( iL >>= 1; iL >= 1; iL >>= 1 ) nodeE[ size_t( iL ) ] = better( nodeE[ size_t( 2 * iL ) ], nodeE[ size_t( 2 * iL + 1 ) ] );
+		nodeL[ iL ] = leafA;
+		// above a node whose choice stays a position other than posA nothing changes
+		for( iL >>= 1; iL >= 1; iL >>= 1 )
+		{
+			const int32 choiceL = better( nodeL[ 2 * iL ], nodeL[ 2 * iL + 1 ] );
+			if( choiceL == nodeL[ iL ] && choiceL != posA ) break;
+			nodeL[ iL ] = choiceL;
+		}
 	}
 
 	int32 leavesE = 1;
