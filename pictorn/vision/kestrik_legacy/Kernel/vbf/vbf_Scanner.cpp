@@ -7,6 +7,7 @@
 
 #include "ebs_CellLists.h"
 #include "ebs_FirstMax.h"
+#include "ebs_Sort.h"
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -450,67 +451,93 @@ int32 vbf_Scanner::removeOverlaps( float overlapThrA, ebs_IntArr& idxArrA, ebs_F
 	const int64 reachYL = pwL > 0 && phL > 0 ? phL - 1 - limitL / pwL : -1;
 	const bool removingL = reachXL >= 0 && reachYL >= 0;
 
-	// windows by their first place: position, place now, window at a place, still after the current pass
+	// windows by their first place: position, cell, place now, still after the current pass; the window at a place
+	struct Window
+	{
+		int32 x, y;
+		int64 cx, cy;
+		int32 place;
+		bool open;
+	};
 	const int32 n0L = nL;
 	const size_t sizeL = size_t( n0L );
-	std::vector< int32 > xL( sizeL ), yL( sizeL ), placeL( sizeL ), windowAtL( sizeL );
-	std::vector< char > openL( sizeL, 1 );
+	std::vector< Window > windowsL( sizeL );
+	std::vector< int32 > windowAtL( sizeL );
+	Window* winL = windowsL.data();
+	int32* atL = windowAtL.data();
+	int32* idxL = idxArrA.data();
+	float* actL = actArrA.data();
 	ebs_FirstMax bestL;
 	bestL.reset( n0L );
 	ebs_CellLists cellsL;
-	auto cellL = []( int32 vA, int64 sizeA ) { return vA >= 0 ? int64( vA ) / sizeA : -( ( -int64( vA ) + sizeA - 1 ) / sizeA ); };
+	if( removingL ) cellsL.reserve( sizeL );
+	auto cellL = []( int64 vA, int64 sizeA ) { return vA >= 0 ? vA / sizeA : -( ( -vA + sizeA - 1 ) / sizeA ); };
+	// cells of about half the reach: the cells a pass visits hold little beyond the reach
+	const int64 cellWidthL = reachXL / 2 + 1, cellHeightL = reachYL / 2 + 1;
+	const int32 regionWidthL = std::max( regionE.width(), 1 ); // the positions as position() gives them
 	for( int32 iL = 0; iL < n0L; iL++ )
 	{
-		position( idxArrA[ iL ], xL[ size_t( iL ) ], yL[ size_t( iL ) ] );
-		placeL[ size_t( iL ) ] = iL;
-		windowAtL[ size_t( iL ) ] = iL;
-		if( !std::isnan( actArrA[ iL ] ) ) bestL.put( iL, actArrA[ iL ] );
+		Window& wL = winL[ iL ];
+		wL.x = regionE.vecMin.x + idxL[ iL ] % regionWidthL;
+		wL.y = regionE.vecMin.y + idxL[ iL ] / regionWidthL;
+		wL.place = iL;
+		wL.open = true;
+		atL[ iL ] = iL;
+		if( !std::isnan( actL[ iL ] ) ) bestL.put( iL, actL[ iL ] );
 		if( removingL )
 		{
-			const int64 cxL = cellL( xL[ size_t( iL ) ], reachXL + 1 ), cyL = cellL( yL[ size_t( iL ) ], reachYL + 1 );
-			cellsL.add( iL, cxL, cyL, cxL, cyL );
+			wL.cx = cellL( wL.x, cellWidthL );
+			wL.cy = cellL( wL.y, cellHeightL );
+			cellsL.add( iL, wL.cx, wL.cy, wL.cx, wL.cy );
 		}
 	}
 	bestL.build();
 	if( removingL ) cellsL.build();
 	auto placeActL = [ & ]( int32 placeA )
 	{
-		if( std::isnan( actArrA[ placeA ] ) ) bestL.clear( placeA );
-		else bestL.set( placeA, actArrA[ placeA ] );
+		if( std::isnan( actL[ placeA ] ) ) bestL.clear( placeA );
+		else bestL.set( placeA, actL[ placeA ] );
 	};
 
-	std::vector< int32 > removedL;
+	std::vector< int32 > removedArrL( sizeL );
+	int32* removedL = removedArrL.data();
 	for( int32 kL = 0; nL - kL >= 2; kL++ )
 	{
-		const int32 topL = std::isnan( actArrA[ kL ] ) ? kL : bestL.first( kL, nL );
-		std::swap( idxArrA[ kL ], idxArrA[ topL ] );
-		std::swap( actArrA[ kL ], actArrA[ topL ] );
-		std::swap( windowAtL[ size_t( kL ) ], windowAtL[ size_t( topL ) ] );
-		placeL[ size_t( windowAtL[ size_t( kL ) ] ) ] = kL;
-		placeL[ size_t( windowAtL[ size_t( topL ) ] ) ] = topL;
-		placeActL( topL );
-		const int32 wiL = windowAtL[ size_t( kL ) ];
-		openL[ size_t( wiL ) ] = 0;
+		const int32 topL = std::isnan( actL[ kL ] ) ? kL : bestL.first( kL, nL );
+		if( topL != kL )
+		{
+			std::swap( idxL[ kL ], idxL[ topL ] );
+			std::swap( actL[ kL ], actL[ topL ] );
+			std::swap( atL[ kL ], atL[ topL ] );
+			winL[ atL[ kL ] ].place = kL;
+			winL[ atL[ topL ] ].place = topL;
+			placeActL( topL );
+		}
+		Window& topWinL = winL[ atL[ kL ] ];
+		topWinL.open = false;
 		if( !removingL ) continue;
 
-		const int32 xiL = xL[ size_t( wiL ) ], yiL = yL[ size_t( wiL ) ];
-		const int64 cxL = cellL( xiL, reachXL + 1 ), cyL = cellL( yiL, reachYL + 1 );
-		removedL.clear();
-		cellsL.visit( cxL - 1, cyL - 1, cxL + 1, cyL + 1, [ & ]( int32 wA ) { return openL[ size_t( wA ) ] != 0; },
+		const int32 xiL = topWinL.x, yiL = topWinL.y;
+		int32 removedCountL = 0;
+		cellsL.visit( cellL( xiL - reachXL, cellWidthL ), cellL( yiL - reachYL, cellHeightL ), cellL( xiL + reachXL, cellWidthL ), cellL( yiL + reachYL, cellHeightL ),
+		              [ & ]( int32 wA ) { return winL[ wA ].open; },
 		              [ & ]( int32 wA )
 		              {
-			              if( overlapL( xiL, yiL, xL[ size_t( wA ) ], yL[ size_t( wA ) ] ) > limitL ) removedL.push_back( placeL[ size_t( wA ) ] );
+			              if( overlapL( xiL, yiL, winL[ wA ].x, winL[ wA ].y ) > limitL ) removedL[ removedCountL++ ] = winL[ wA ].place;
 		              } );
-		std::sort( removedL.begin(), removedL.end(), std::greater< int32 >() );
-		for( int32 jL : removedL )
+		ebs_sortIntsDescend( removedL, removedCountL );
+		// a place at or behind the count after the pass is read by no later choice
+		const int32 keptL = nL - removedCountL;
+		for( int32 rL = 0; rL < removedCountL; rL++ )
 		{
+			const int32 jL = removedL[ rL ];
 			const int32 lastL = nL - 1;
-			openL[ size_t( windowAtL[ size_t( jL ) ] ) ] = 0;
-			idxArrA[ jL ] = idxArrA[ lastL ];
-			actArrA[ jL ] = actArrA[ lastL ];
-			windowAtL[ size_t( jL ) ] = windowAtL[ size_t( lastL ) ];
-			placeL[ size_t( windowAtL[ size_t( jL ) ] ) ] = jL;
-			if( jL != lastL ) placeActL( jL );
+			winL[ atL[ jL ] ].open = false;
+			idxL[ jL ] = idxL[ lastL ];
+			actL[ jL ] = actL[ lastL ];
+			atL[ jL ] = atL[ lastL ];
+			winL[ atL[ jL ] ].place = jL;
+			if( jL < keptL ) placeActL( jL );
 			nL--;
 		}
 	}

@@ -19,10 +19,17 @@ namespace
 {
 	const ebs_ClassId& cidL( uint32 idA ) { return vde_classIdArrG[ idA & 0xFFF ]; }
 
-	/** the window of entry iA of parallel (x, y, scale) vectors */
-	ets_FloatRect windowOf( const ets_Float3DVec& ulsA, int32 widthA, int32 heightA )
+	/** the corners of a window */
+	struct Box
 	{
-		return ets_FloatRect( ulsA.x, ulsA.y, ulsA.x + float( widthA ) * ulsA.z, ulsA.y + float( heightA ) * ulsA.z );
+		float x0, y0, x1, y1;
+		ets_FloatRect rect() const { return ets_FloatRect( x0, y0, x1, y1 ); }
+	};
+
+	/** the window of an entry of parallel (x, y, scale) vectors */
+	Box windowOf( const ets_Float3DVec& ulsA, int32 widthA, int32 heightA )
+	{
+		return Box{ ulsA.x, ulsA.y, ulsA.x + float( widthA ) * ulsA.z, ulsA.y + float( heightA ) * ulsA.z };
 	}
 
 	float areaOf( const ets_FloatRect& rA ) { return ( rA.vecMax.x - rA.vecMin.x ) * ( rA.vecMax.y - rA.vecMin.y ); }
@@ -74,7 +81,7 @@ ebs_Object& vde_DetInfo::operator=( const ebs_Object& objectA )
 
 const ebs_ClassId& vde_DetInfo::classId() const { return cidL( vde_DetInfo_ID ); }
 
-ets_FloatRect vde_DetInfo::window( int32 widthA, int32 heightA ) const { return windowOf( uls, widthA, heightA ); }
+ets_FloatRect vde_DetInfo::window( int32 widthA, int32 heightA ) const { return windowOf( uls, widthA, heightA ).rect(); }
 
 esm_OutStream& vde_DetInfo::write( esm_OutStream& outA ) const
 {
@@ -295,9 +302,10 @@ namespace
 		const int32 n0L = countL;
 		if( n0L < 2 ) return n0L;
 		const size_t sizeL = size_t( n0L );
-		std::vector< ets_FloatRect > winL( sizeL );
+		std::vector< Box > winL( sizeL );
 		std::vector< int32 > placeL( sizeL ), entryAtL( sizeL ), seenL( sizeL, -1 );
 		std::vector< char > openL( sizeL, 1 ), regularL( sizeL, 0 );
+		const float* actL = actArrA.data();
 		ebs_FirstMax bestL;
 		bestL.reset( n0L );
 		for( int32 iL = 0; iL < n0L; iL++ )
@@ -305,12 +313,12 @@ namespace
 			winL[ size_t( iL ) ] = windowOf( ulsArrA[ iL ], widthA, heightA );
 			placeL[ size_t( iL ) ] = iL;
 			entryAtL[ size_t( iL ) ] = iL;
-			if( actArrA[ iL ] > -FLT_MAX ) bestL.put( iL, actArrA[ iL ] );
+			if( actL[ iL ] > -FLT_MAX ) bestL.put( iL, actL[ iL ] );
 		}
 		bestL.build();
 		auto placeActL = [ & ]( int32 placeA )
 		{
-			if( actArrA[ placeA ] > -FLT_MAX ) bestL.set( placeA, actArrA[ placeA ] );
+			if( actL[ placeA ] > -FLT_MAX ) bestL.set( placeA, actL[ placeA ] );
 			else bestL.clear( placeA );
 		};
 
@@ -320,15 +328,9 @@ namespace
 		// grid cells they cover; every other pair takes the full test.
 		const bool noneL = std::isnan( overlapThrA );
 		const bool nearL = overlapThrA >= 0.0f;
-		auto inOrderL = []( const ets_FloatRect& rA )
-		{
-			return std::isfinite( rA.vecMin.x ) && std::isfinite( rA.vecMin.y ) && std::isfinite( rA.vecMax.x ) && std::isfinite( rA.vecMax.y ) &&
-			       rA.vecMin.x <= rA.vecMax.x && rA.vecMin.y <= rA.vecMax.y;
-		};
-		auto apartL = []( const ets_FloatRect& aA, const ets_FloatRect& bA )
-		{
-			return aA.vecMax.x <= bA.vecMin.x || bA.vecMax.x <= aA.vecMin.x || aA.vecMax.y <= bA.vecMin.y || bA.vecMax.y <= aA.vecMin.y;
-		};
+		auto inOrderL = []( const Box& rA )
+		{ return std::isfinite( rA.x0 ) && std::isfinite( rA.y0 ) && std::isfinite( rA.x1 ) && std::isfinite( rA.y1 ) && rA.x0 <= rA.x1 && rA.y0 <= rA.y1; };
+		auto apartL = []( const Box& aA, const Box& bA ) { return aA.x1 <= bA.x0 || bA.x1 <= aA.x0 || aA.y1 <= bA.y0 || bA.y1 <= aA.y0; };
 		// the cell size: the middle window size; cells by a monotone map of the coordinates, so that two windows
 		// sharing an inner point share a cell
 		double cellSizeL = 1.0;
@@ -342,10 +344,10 @@ namespace
 			std::vector< double > sizesL;
 			for( int32 iL = 0; iL < n0L; iL++ )
 			{
-				const ets_FloatRect& rL = winL[ size_t( iL ) ];
+				const Box& rL = winL[ size_t( iL ) ];
 				if( !inOrderL( rL ) ) continue;
 				regularL[ size_t( iL ) ] = 1;
-				sizesL.push_back( std::max( double( rL.vecMax.x ) - rL.vecMin.x, double( rL.vecMax.y ) - rL.vecMin.y ) );
+				sizesL.push_back( std::max( double( rL.x1 ) - rL.x0, double( rL.y1 ) - rL.y0 ) );
 			}
 			if( !sizesL.empty() )
 			{
@@ -353,22 +355,24 @@ namespace
 				const double midL = sizesL[ sizesL.size() / 2 ];
 				if( midL > 0.0 && std::isfinite( midL ) ) cellSizeL = midL;
 			}
+			cellsL.reserve( 4 * sizeL );
 			for( int32 iL = 0; iL < n0L; iL++ )
 			{
-				const ets_FloatRect& rL = winL[ size_t( iL ) ];
+				const Box& rL = winL[ size_t( iL ) ];
 				if( !regularL[ size_t( iL ) ] )
 				{
 					othersL.push_back( iL );
 					continue;
 				}
-				const int64 x0L = cellOfL( rL.vecMin.x ), x1L = cellOfL( rL.vecMax.x ), y0L = cellOfL( rL.vecMin.y ), y1L = cellOfL( rL.vecMax.y );
+				const int64 x0L = cellOfL( rL.x0 ), x1L = cellOfL( rL.x1 ), y0L = cellOfL( rL.y0 ), y1L = cellOfL( rL.y1 );
 				if( x1L - x0L >= wideL || y1L - y0L >= wideL ) othersL.push_back( iL );
 				else cellsL.add( iL, x0L, y0L, x1L, y1L );
 			}
 			cellsL.build();
 		}
 
-		std::vector< int32 > removedL;
+		std::vector< int32 > removedArrL( sizeL );
+		int32* removedL = removedArrL.data();
 		for( int32 kL = 0; countL - kL > 1; kL++ )
 		{
 			int32 topL = bestL.first( kL, countL );
@@ -384,18 +388,19 @@ namespace
 			const int32 eiL = entryAtL[ size_t( kL ) ];
 			openL[ size_t( eiL ) ] = 0;
 			if( noneL ) continue; // no overlap is above a NaN
-			const ets_FloatRect& topWinL = winL[ size_t( eiL ) ];
+			const Box& topWinL = winL[ size_t( eiL ) ];
+			const ets_FloatRect topRectL = topWinL.rect();
 
-			removedL.clear();
+			int32 removedCountL = 0;
 			auto testL = [ & ]( int32 eA )
 			{
-				if( vde_overlap( winL[ size_t( eA ) ], topWinL, overlapThrA ) ) removedL.push_back( placeL[ size_t( eA ) ] );
+				if( vde_overlap( winL[ size_t( eA ) ].rect(), topRectL, overlapThrA ) ) removedL[ removedCountL++ ] = placeL[ size_t( eA ) ];
 			};
 			bool fullL = !nearL || !regularL[ size_t( eiL ) ];
 			int64 x0L = 0, x1L = 0, y0L = 0, y1L = 0;
 			if( !fullL )
 			{
-				x0L = cellOfL( topWinL.vecMin.x ), x1L = cellOfL( topWinL.vecMax.x ), y0L = cellOfL( topWinL.vecMin.y ), y1L = cellOfL( topWinL.vecMax.y );
+				x0L = cellOfL( topWinL.x0 ), x1L = cellOfL( topWinL.x1 ), y0L = cellOfL( topWinL.y0 ), y1L = cellOfL( topWinL.y1 );
 				fullL = double( x1L - x0L + 1 ) * double( y1L - y0L + 1 ) > double( countL - kL );
 			}
 			if( fullL )
@@ -425,16 +430,19 @@ namespace
 					testL( eL );
 				}
 				othersL.resize( keptL );
-				std::sort( removedL.begin(), removedL.end(), std::greater< int32 >() );
+				ebs_sortIntsDescend( removedL, removedCountL );
 			}
-			for( int32 jL : removedL )
+			// a place at or behind the count after the pass is read by no later choice
+			const int32 keptL = countL - removedCountL;
+			for( int32 rL = 0; rL < removedCountL; rL++ )
 			{
+				const int32 jL = removedL[ rL ];
 				countL--;
 				openL[ size_t( entryAtL[ size_t( jL ) ] ) ] = 0;
 				moveL( jL, countL, false );
 				entryAtL[ size_t( jL ) ] = entryAtL[ size_t( countL ) ];
 				placeL[ size_t( entryAtL[ size_t( jL ) ] ) ] = jL;
-				if( jL != countL ) placeActL( jL );
+				if( jL < keptL ) placeActL( jL );
 			}
 		}
 		ulsArrA.size( countL, true );

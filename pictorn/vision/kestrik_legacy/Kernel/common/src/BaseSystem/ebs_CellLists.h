@@ -19,6 +19,9 @@ public:
 		entriesE.clear();
 	}
 
+	/** room for countA more cell entries */
+	void reserve( size_t countA ) { itemsE.reserve( itemsE.size() + countA ); }
+
 	/** entryA is listed in the cells of columns [x0A, x1A] and rows [y0A, y1A] (a range of a few cells) */
 	void add( int32 entryA, int64 x0A, int64 y0A, int64 x1A, int64 y1A )
 	{
