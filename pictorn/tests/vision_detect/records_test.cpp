@@ -1,7 +1,12 @@
 // Detection records: overlap rule, ordering, grouping, suppression, boxes of graphs,
 // stream forms and the library factory.
 
+#include <cfloat>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "egp_SpatialGraph.h"
 #include "esm_MemStream.h"
@@ -147,6 +152,125 @@ TEST_F( RecordsTest, ParallelArraySuppressionMovesEveryArrayAlong )
 	EXPECT_FLOAT_EQ( angleL[ 0 ], 30.0f );
 	EXPECT_FLOAT_EQ( actL[ 1 ], 0.6f );
 	EXPECT_FLOAT_EQ( angleL[ 1 ], 20.0f );
+}
+
+namespace
+{
+	struct Entry
+	{
+		ets_Float3DVec uls;
+		float act, extra;
+	};
+
+	/** the suppression as a plain greedy walk: each pass scans for the first activity above the best so far
+	 *  (from -FLT_MAX; none: the front one), swaps it to the front and walks the rest from the back, replacing
+	 *  each entry whose window overlaps its window too much by the current last one */
+	void suppressedByWalk( float thrA, int32 wA, int32 hA, std::vector< Entry >& entriesA )
+	{
+		if( thrA >= 1.0f ) return;
+		auto winL = [ & ]( const Entry& eA )
+		{ return ets_FloatRect( eA.uls.x, eA.uls.y, eA.uls.x + float( wA ) * eA.uls.z, eA.uls.y + float( hA ) * eA.uls.z ); };
+		int32 countL = int32( entriesA.size() );
+		for( int32 kL = 0; countL - kL > 1; kL++ )
+		{
+			float bestActL = -FLT_MAX;
+			int32 bestL = kL;
+			for( int32 iL = kL; iL < countL; iL++ )
+				if( entriesA[ size_t( iL ) ].act > bestActL )
+				{
+					bestActL = entriesA[ size_t( iL ) ].act;
+					bestL = iL;
+				}
+			std::swap( entriesA[ size_t( kL ) ], entriesA[ size_t( bestL ) ] );
+			const ets_FloatRect topL = winL( entriesA[ size_t( kL ) ] );
+			for( int32 jL = countL - 1; jL > kL; jL-- )
+			{
+				if( !vde_overlap( winL( entriesA[ size_t( jL ) ] ), topL, thrA ) ) continue;
+				countL--;
+				entriesA[ size_t( jL ) ] = entriesA[ size_t( countL ) ];
+			}
+		}
+		entriesA.resize( size_t( countL ) );
+	}
+
+	bool sameBits( float aA, float bA ) { return std::memcmp( &aA, &bA, sizeof( float ) ) == 0; }
+}
+
+TEST_F( RecordsTest, ParallelArraySuppressionMatchesTheGreedyWalkEntryForEntry )
+{
+	// windows of mixed scales on a small grid, many on the same place and of the same strength; activities that are
+	// NaN, infinite, -FLT_MAX, -0 and +0; corners that are NaN, infinite or huge; negative and zero scales and patches;
+	// thresholds from negative and NaN to just below 1
+	const float nanL = std::numeric_limits< float >::quiet_NaN(), infL = std::numeric_limits< float >::infinity();
+	const float actsL[] = { 0.5f, 0.5f, 0.25f, 0.75f, 0.0f, -0.0f, 1.0f, -1.0f, nanL, infL, -infL, FLT_MAX, -FLT_MAX };
+	const float thrsL[] = { 0.25f, 0.0f, -0.0f, 0.3f, 0.5f, 0.9f, 0.99f, 0.999999f, 1e-7f, -0.001f, -0.3f, nanL };
+	const float scalesL[] = { 1.0f, 1.0717734f, 1.1486983f, 1.5f, 2.0f, 4.2868f, 0.5f };
+	const float oddsL[] = { nanL, infL, -infL, 0.0f, -1.0f, 3e38f, -3e38f, 1e30f, 1e-30f };
+	const int32 sizesL[] = { 0, 1, 2, 3, 7, 40, 150, 600, 2000 };
+	const struct Patch
+	{
+		int32 w, h;
+	} patchesL[] = { { 2, 8 }, { 24, 24 }, { 20, 22 }, { 1, 1 }, { 0, 5 }, { -3, 4 }, { 100000, 3 } };
+	int32 removedL = 0, keptL = 0;
+	for( uint32 seedL = 0; seedL < 240; seedL++ )
+	{
+		std::mt19937 rngL( seedL );
+		auto pickL = [ & ]( int32 nA ) { return int32( rngL() % uint32( nA ) ); };
+		const int32 nL = seedL < 9 ? sizesL[ seedL ] : sizesL[ pickL( 9 ) ];
+		const float thrL = thrsL[ pickL( 12 ) ];
+		const Patch pL = patchesL[ seedL % 3 == 0 ? pickL( 7 ) : pickL( 3 ) ];
+		const int32 gridL = 1 + pickL( 200 );
+		const int32 scaleCountL = 1 + pickL( 7 );
+		const bool oddL = seedL % 4 == 1;
+		std::vector< Entry > entriesL;
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			Entry eL{ ets_Float3DVec( float( pickL( gridL ) ), float( pickL( gridL ) ), scalesL[ pickL( scaleCountL ) ] ),
+			          seedL % 5 == 0 ? float( pickL( 4 ) ) * 0.25f : actsL[ pickL( 13 ) ], float( iL ) };
+			if( seedL % 7 == 2 ) eL.uls = ets_Float3DVec( eL.uls.x * 0.37f, eL.uls.y * 1.3f, eL.uls.z ); // off the pixel grid
+			if( oddL && pickL( 30 ) == 0 ) ( pickL( 3 ) == 0 ? eL.uls.x : pickL( 2 ) == 0 ? eL.uls.y : eL.uls.z ) = oddsL[ pickL( 9 ) ];
+			entriesL.push_back( eL );
+		}
+		SCOPED_TRACE( "seed " + std::to_string( seedL ) + ", " + std::to_string( nL ) + " entries, threshold " + std::to_string( thrL ) + ", patch " +
+		              std::to_string( pL.w ) + " x " + std::to_string( pL.h ) );
+		ets_Float3DVecArr ulsL;
+		ebs_FloatArr actL, extraL;
+		ulsL.size( nL );
+		actL.size( nL );
+		extraL.size( nL );
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			ulsL[ iL ] = entriesL[ size_t( iL ) ].uls;
+			actL[ iL ] = entriesL[ size_t( iL ) ].act;
+			extraL[ iL ] = entriesL[ size_t( iL ) ].extra;
+		}
+		suppressedByWalk( thrL, pL.w, pL.h, entriesL );
+		const int32 expectedL = int32( entriesL.size() );
+		const bool carryL = seedL % 2 == 0; // the form with a third array moved along, or the plain form
+		const int32 countL = carryL ? vde_suppressOverlaps( thrL, pL.w, pL.h, ulsL, actL, extraL ) : vde_suppressOverlaps( thrL, pL.w, pL.h, ulsL, actL );
+		ASSERT_EQ( countL, expectedL );
+		ASSERT_EQ( ulsL.size(), expectedL );
+		ASSERT_EQ( actL.size(), expectedL );
+		if( carryL )
+		{
+			ASSERT_EQ( extraL.size(), expectedL );
+		}
+		for( int32 iL = 0; iL < expectedL; iL++ )
+		{
+			const Entry& eL = entriesL[ size_t( iL ) ];
+			ASSERT_TRUE( sameBits( ulsL[ iL ].x, eL.uls.x ) && sameBits( ulsL[ iL ].y, eL.uls.y ) && sameBits( ulsL[ iL ].z, eL.uls.z ) ) << "at " << iL;
+			ASSERT_TRUE( sameBits( actL[ iL ], eL.act ) ) << "at " << iL << ": " << actL[ iL ] << " against " << eL.act;
+			if( carryL )
+			{
+				ASSERT_TRUE( sameBits( extraL[ iL ], eL.extra ) ) << "at " << iL;
+			}
+		}
+		removedL += nL - expectedL;
+		keptL += expectedL;
+	}
+	// the cases suppress some entries and keep others
+	EXPECT_GT( removedL, 10000 );
+	EXPECT_GT( keptL, 5000 );
 }
 
 TEST_F( RecordsTest, BoxOfAGraphFollowsItsSpreadScaleOffsetsAndPose )

@@ -1,8 +1,13 @@
 // The bit-image scanner: box-contrast bits against OpenCV's box filter, the scale series and
 // its octaves, the moving window, overlap thinning and the refusals.
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "vbf_Init.h"
 #include "vbf_Scanner.h"
@@ -267,6 +272,113 @@ TEST_F( VbfScannerTest, OverlapThinningHoldsThresholdsAndPatchesOfAnySize )
 		EXPECT_EQ( idxL[ 0 ], cL.dy );
 		EXPECT_FLOAT_EQ( actL[ 0 ], 0.9f );
 	}
+}
+
+namespace
+{
+	/** the thinning as a plain greedy walk: each pass scans for the first strongest window (a NaN in front stays),
+	 *  swaps it to the front and walks the rest from the back, replacing each window that overlaps it too much by
+	 *  the current last one */
+	int32 thinnedByWalk( const vbf_Scanner& sA, float thrA, std::vector< int32 >& idxA, std::vector< float >& actA )
+	{
+		int32 nL = int32( idxA.size() );
+		if( !( thrA < 1.0f ) ) return nL;
+		const float productL = thrA * float( sA.patchWidthE ) * float( sA.patchHeightE );
+		const int64 limitL = !( productL > -1.0f ) ? -1 : ( productL >= 0x1p62f ? int64( 1 ) << 62 : int64( productL ) );
+		const int32 wL = std::max( sA.region().width(), 1 );
+		auto posL = [ & ]( int32 iA, int32& xA, int32& yA )
+		{
+			xA = sA.region().vecMin.x + iA % wL;
+			yA = sA.region().vecMin.y + iA / wL;
+		};
+		for( int32 iL = 0; nL - iL >= 2; iL++ )
+		{
+			int32 bestL = iL;
+			for( int32 jL = iL + 1; jL < nL; jL++ )
+				if( actA[ jL ] > actA[ bestL ] ) bestL = jL;
+			std::swap( idxA[ iL ], idxA[ bestL ] );
+			std::swap( actA[ iL ], actA[ bestL ] );
+			int32 xiL, yiL;
+			posL( idxA[ iL ], xiL, yiL );
+			for( int32 jL = nL - 1; jL > iL; jL-- )
+			{
+				int32 xjL, yjL;
+				posL( idxA[ jL ], xjL, yjL );
+				const int64 overlapL = std::max( sA.patchHeightE - std::abs( int64( yjL ) - yiL ), int64( 0 ) ) *
+				                       std::max( sA.patchWidthE - std::abs( int64( xjL ) - xiL ), int64( 0 ) );
+				if( overlapL > limitL )
+				{
+					idxA[ jL ] = idxA[ nL - 1 ];
+					actA[ jL ] = actA[ nL - 1 ];
+					nL--;
+				}
+			}
+		}
+		idxA.resize( size_t( nL ) );
+		actA.resize( size_t( nL ) );
+		return nL;
+	}
+
+	bool sameBits( float aA, float bA ) { return std::memcmp( &aA, &bA, sizeof( float ) ) == 0; }
+}
+
+TEST_F( VbfScannerTest, OverlapThinningMatchesTheGreedyWalkWindowForWindow )
+{
+	// windows on a small grid, many of them on the same place and of the same strength, strengths that are NaN,
+	// infinite, -0 and +0, thresholds from negative and NaN to just below 1, patches from 1 to far beyond the image
+	const float nanL = std::numeric_limits< float >::quiet_NaN(), infL = std::numeric_limits< float >::infinity();
+	const float actsL[] = { 0.5f, 0.5f, 0.25f, 0.75f, 0.0f, -0.0f, 1.0f, -1.0f, nanL, infL, -infL, FLT_MAX, -FLT_MAX };
+	const float thrsL[] = { 0.25f, 0.0f, -0.0f, 0.5f, 0.9f, 0.99f, 0.999999f, 1e-7f, -0.001f, -0.3f, nanL, 0.24609375f };
+	const int32 sizesL[] = { 0, 1, 2, 3, 7, 40, 150, 600, 2000 };
+	const eim_ByteImage imageL = vbf_fixtures::planted( 80, 60, -1, 0 );
+	int32 removedL = 0, keptL = 0;
+	for( uint32 seedL = 0; seedL < 240; seedL++ )
+	{
+		std::mt19937 rngL( seedL );
+		auto pickL = [ & ]( int32 nA ) { return int32( rngL() % uint32( nA ) ); };
+		const bool flatL = seedL % 5 == 4; // no image: every index is a row of its own
+		vbf_Scanner sL = scannerOf( 6, 6, 0, 0 );
+		if( !flatL ) sL.assignImage( imageL, vbf_BitParam() );
+		const int32 patchesL[] = { 1, 2, 3, 5, 8, 11, 24, 100, 100000, 2147483647 };
+		sL.patchWidthE = patchesL[ pickL( flatL ? 10 : 7 ) ];
+		sL.patchHeightE = patchesL[ pickL( flatL ? 10 : 7 ) ];
+		if( !flatL && seedL % 3 == 1 ) sL.setRegion( ets_IntRect( 3 + pickL( 10 ), 2 + pickL( 10 ), 30 + pickL( 50 ), 20 + pickL( 40 ) ) );
+		const int32 nL = seedL < 9 ? sizesL[ seedL ] : sizesL[ pickL( 9 ) ];
+		const float thrL = thrsL[ pickL( 12 ) ];
+		// a few places or many: positions repeat, indexes sometimes fall outside the region
+		const int32 spanL = flatL ? 1 + pickL( 3000 ) : std::max( sL.region().width(), 1 ) * std::max( sL.region().height(), 1 );
+		const int32 placesL = 1 + pickL( std::max( spanL, 1 ) );
+		std::vector< int32 > idxL;
+		std::vector< float > actL;
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			idxL.push_back( seedL % 7 == 3 && pickL( 20 ) == 0 ? pickL( 4 * spanL + 1 ) - 2 * spanL : pickL( placesL ) );
+			actL.push_back( seedL % 4 == 0 ? float( pickL( 4 ) ) * 0.25f : actsL[ pickL( 13 ) ] );
+		}
+		SCOPED_TRACE( "seed " + std::to_string( seedL ) + ", " + std::to_string( nL ) + " windows, threshold " + std::to_string( thrL ) + ", patch " +
+		              std::to_string( sL.patchWidthE ) + " x " + std::to_string( sL.patchHeightE ) );
+		ebs_IntArr idxArrL;
+		ebs_FloatArr actArrL;
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			idxArrL.append( idxL[ size_t( iL ) ] );
+			actArrL.append( actL[ size_t( iL ) ] );
+		}
+		const int32 expectedL = thinnedByWalk( sL, thrL, idxL, actL );
+		ASSERT_EQ( sL.removeOverlaps( thrL, idxArrL, actArrL ), expectedL );
+		ASSERT_EQ( idxArrL.size(), expectedL );
+		ASSERT_EQ( actArrL.size(), expectedL );
+		for( int32 iL = 0; iL < expectedL; iL++ )
+		{
+			ASSERT_EQ( idxArrL[ iL ], idxL[ size_t( iL ) ] ) << "at " << iL;
+			ASSERT_TRUE( sameBits( actArrL[ iL ], actL[ size_t( iL ) ] ) ) << "at " << iL << ": " << actArrL[ iL ] << " against " << actL[ size_t( iL ) ];
+		}
+		removedL += nL - expectedL;
+		keptL += expectedL;
+	}
+	// the cases thin out some windows and keep others
+	EXPECT_GT( removedL, 10000 );
+	EXPECT_GT( keptL, 5000 );
 }
 
 TEST_F( VbfScannerTest, StreamFormsAndOlderVersions )

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "ebs_CellLists.h"
+#include "ebs_FirstMax.h"
+#include "ebs_Sort.h"
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -410,32 +413,132 @@ int32 vbf_Scanner::indexOfPosition( const ets_Float2DVec& posA ) const
 
 int32 vbf_Scanner::removeOverlaps( float overlapThrA, ebs_IntArr& idxArrA, ebs_FloatArr& actArrA ) const
 {
+	// Greedy thinning: pass k brings the first strongest of the remaining windows to place k (a NaN at place k
+	// stays there, other NaNs are never chosen), then walks the windows after it from the back and puts the
+	// current last window in the place of each that overlaps it too much. The windows a pass removes are the
+	// ones it finds near the chosen one, and the moves of the walk are made from the back in the same order;
+	// the choice comes from a tournament tree over the places, so a pass costs its neighbourhood, not the rest.
 	int32 nL = idxArrA.size();
 	if( !( overlapThrA < 1.0f ) ) return nL;
 	// the threshold and the patch size come from the model: the limit is held where no overlap reaches it (an overlap is at
 	// least 0 and below 2^62), and the overlaps are counted in 64 bits
 	const float productL = overlapThrA * float( patchWidthE ) * float( patchHeightE );
 	const int64 limitL = !( productL > -1.0f ) ? -1 : ( productL >= 0x1p62f ? int64( 1 ) << 62 : int64( productL ) );
-	for( int32 iL = 0; nL - iL >= 2; iL++ )
+	const int64 pwL = patchWidthE, phL = patchHeightE;
+	auto overlapL = [ & ]( int32 xiA, int32 yiA, int32 xjA, int32 yjA )
+	{ return std::max( phL - std::abs( int64( yjA ) - yiA ), int64( 0 ) ) * std::max( pwL - std::abs( int64( xjA ) - xiA ), int64( 0 ) ); };
+	auto firstBestL = [ & ]( int32 fromA )
 	{
-		int32 bestL = iL;
-		for( int32 jL = iL + 1; jL < nL; jL++ )
+		int32 bestL = fromA;
+		for( int32 jL = fromA + 1; jL < nL; jL++ )
 			if( actArrA[ jL ] > actArrA[ bestL ] ) bestL = jL;
-		std::swap( idxArrA[ iL ], idxArrA[ bestL ] );
-		std::swap( actArrA[ iL ], actArrA[ bestL ] );
-		int32 xiL, yiL;
-		position( idxArrA[ iL ], xiL, yiL );
-		for( int32 jL = nL - 1; jL > iL; jL-- )
+		return bestL;
+	};
+	if( nL < 2 ) return nL;
+	if( limitL < 0 )
+	{
+		// every overlap, even none, is above the limit: the first pass keeps only the first strongest
+		const int32 bestL = firstBestL( 0 );
+		std::swap( idxArrA[ 0 ], idxArrA[ bestL ] );
+		std::swap( actArrA[ 0 ], actArrA[ bestL ] );
+		idxArrA.size( 1, true );
+		actArrA.size( 1, true );
+		return 1;
+	}
+
+	// a window overlaps too much only when both offsets are within these reaches: (pw - |dx|) * ph >= overlap > limit
+	const int64 reachXL = pwL > 0 && phL > 0 ? pwL - 1 - limitL / phL : -1;
+	const int64 reachYL = pwL > 0 && phL > 0 ? phL - 1 - limitL / pwL : -1;
+	const bool removingL = reachXL >= 0 && reachYL >= 0;
+
+	// windows by their first place: position, cell, place now, still after the current pass; the window at a place
+	struct Window
+	{
+		int32 x, y;
+		int64 cx, cy;
+		int32 place;
+		bool open;
+	};
+	const int32 n0L = nL;
+	const size_t sizeL = size_t( n0L );
+	std::vector< Window > windowsL( sizeL );
+	std::vector< int32 > windowAtL( sizeL );
+	Window* winL = windowsL.data();
+	int32* atL = windowAtL.data();
+	int32* idxL = idxArrA.data();
+	float* actL = actArrA.data();
+	ebs_FirstMax bestL;
+	bestL.reset( n0L );
+	ebs_CellLists cellsL;
+	if( removingL ) cellsL.reserve( sizeL );
+	auto cellL = []( int64 vA, int64 sizeA ) { return vA >= 0 ? vA / sizeA : -( ( -vA + sizeA - 1 ) / sizeA ); };
+	// cells of about half the reach: the cells a pass visits hold little beyond the reach
+	const int64 cellWidthL = reachXL / 2 + 1, cellHeightL = reachYL / 2 + 1;
+	const int32 regionWidthL = std::max( regionE.width(), 1 ); // the positions as position() gives them
+	for( int32 iL = 0; iL < n0L; iL++ )
+	{
+		Window& wL = winL[ iL ];
+		wL.x = regionE.vecMin.x + idxL[ iL ] % regionWidthL;
+		wL.y = regionE.vecMin.y + idxL[ iL ] / regionWidthL;
+		wL.place = iL;
+		wL.open = true;
+		atL[ iL ] = iL;
+		if( !std::isnan( actL[ iL ] ) ) bestL.put( iL, actL[ iL ] );
+		if( removingL )
 		{
-			int32 xjL, yjL;
-			position( idxArrA[ jL ], xjL, yjL );
-			const int64 overlapL = std::max( patchHeightE - std::abs( int64( yjL ) - yiL ), int64( 0 ) ) * std::max( patchWidthE - std::abs( int64( xjL ) - xiL ), int64( 0 ) );
-			if( overlapL > limitL )
-			{
-				idxArrA[ jL ] = idxArrA[ nL - 1 ];
-				actArrA[ jL ] = actArrA[ nL - 1 ];
-				nL--;
-			}
+			wL.cx = cellL( wL.x, cellWidthL );
+			wL.cy = cellL( wL.y, cellHeightL );
+			cellsL.add( iL, wL.cx, wL.cy, wL.cx, wL.cy );
+		}
+	}
+	bestL.build();
+	if( removingL ) cellsL.build();
+	auto placeActL = [ & ]( int32 placeA )
+	{
+		if( std::isnan( actL[ placeA ] ) ) bestL.clear( placeA );
+		else bestL.set( placeA, actL[ placeA ] );
+	};
+
+	std::vector< int32 > removedArrL( sizeL );
+	int32* removedL = removedArrL.data();
+	for( int32 kL = 0; nL - kL >= 2; kL++ )
+	{
+		const int32 topL = std::isnan( actL[ kL ] ) ? kL : bestL.first( kL, nL );
+		if( topL != kL )
+		{
+			std::swap( idxL[ kL ], idxL[ topL ] );
+			std::swap( actL[ kL ], actL[ topL ] );
+			std::swap( atL[ kL ], atL[ topL ] );
+			winL[ atL[ kL ] ].place = kL;
+			winL[ atL[ topL ] ].place = topL;
+			placeActL( topL );
+		}
+		Window& topWinL = winL[ atL[ kL ] ];
+		topWinL.open = false;
+		if( !removingL ) continue;
+
+		const int32 xiL = topWinL.x, yiL = topWinL.y;
+		int32 removedCountL = 0;
+		cellsL.visit( cellL( xiL - reachXL, cellWidthL ), cellL( yiL - reachYL, cellHeightL ), cellL( xiL + reachXL, cellWidthL ), cellL( yiL + reachYL, cellHeightL ),
+		              [ & ]( int32 wA ) { return winL[ wA ].open; },
+		              [ & ]( int32 wA )
+		              {
+			              if( overlapL( xiL, yiL, winL[ wA ].x, winL[ wA ].y ) > limitL ) removedL[ removedCountL++ ] = winL[ wA ].place;
+		              } );
+		ebs_sortIntsDescend( removedL, removedCountL );
+		// a place at or behind the count after the pass is read by no later choice
+		const int32 keptL = nL - removedCountL;
+		for( int32 rL = 0; rL < removedCountL; rL++ )
+		{
+			const int32 jL = removedL[ rL ];
+			const int32 lastL = nL - 1;
+			winL[ atL[ jL ] ].open = false;
+			idxL[ jL ] = idxL[ lastL ];
+			actL[ jL ] = actL[ lastL ];
+			atL[ jL ] = atL[ lastL ];
+			winL[ atL[ jL ] ].place = jL;
+			if( jL < keptL ) placeActL( jL );
+			nL--;
 		}
 	}
 	idxArrA.size( nL, true );

@@ -1,8 +1,13 @@
 #include "vde_DetInfo.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <vector>
 
+#include "ebs_CellLists.h"
+#include "ebs_FirstMax.h"
 #include "ebs_Sort.h"
 #include "egp_SpatialGraph.h"
 #include "ebs_ArrayForms.h"
@@ -14,10 +19,17 @@ namespace
 {
 	const ebs_ClassId& cidL( uint32 idA ) { return vde_classIdArrG[ idA & 0xFFF ]; }
 
-	/** the window of entry iA of parallel (x, y, scale) vectors */
-	ets_FloatRect windowOf( const ets_Float3DVec& ulsA, int32 widthA, int32 heightA )
+	/** the corners of a window */
+	struct Box
 	{
-		return ets_FloatRect( ulsA.x, ulsA.y, ulsA.x + float( widthA ) * ulsA.z, ulsA.y + float( heightA ) * ulsA.z );
+		float x0, y0, x1, y1;
+		ets_FloatRect rect() const { return ets_FloatRect( x0, y0, x1, y1 ); }
+	};
+
+	/** the window of an entry of parallel (x, y, scale) vectors */
+	Box windowOf( const ets_Float3DVec& ulsA, int32 widthA, int32 heightA )
+	{
+		return Box{ ulsA.x, ulsA.y, ulsA.x + float( widthA ) * ulsA.z, ulsA.y + float( heightA ) * ulsA.z };
 	}
 
 	float areaOf( const ets_FloatRect& rA ) { return ( rA.vecMax.x - rA.vecMin.x ) * ( rA.vecMax.y - rA.vecMin.y ); }
@@ -69,7 +81,7 @@ ebs_Object& vde_DetInfo::operator=( const ebs_Object& objectA )
 
 const ebs_ClassId& vde_DetInfo::classId() const { return cidL( vde_DetInfo_ID ); }
 
-ets_FloatRect vde_DetInfo::window( int32 widthA, int32 heightA ) const { return windowOf( uls, widthA, heightA ); }
+ets_FloatRect vde_DetInfo::window( int32 widthA, int32 heightA ) const { return windowOf( uls, widthA, heightA ).rect(); }
 
 esm_OutStream& vde_DetInfo::write( esm_OutStream& outA ) const
 {
@@ -282,16 +294,155 @@ namespace
 			actArrA[ toA ] = actArrA[ fromA ];
 			if( extraArrA != nullptr ) ( *extraArrA )[ toA ] = ( *extraArrA )[ fromA ];
 		};
+		// Greedy suppression: pass k brings the first strongest remaining entry (of the activities above -FLT_MAX;
+		// none: the one at k) to place k, then walks the entries after it from the back and puts the current last
+		// entry in the place of each whose window overlaps its window too much. The entries a pass removes are
+		// found among the windows near the chosen one, and the moves of the walk are made from the back in the same
+		// order; the choice comes from a tournament tree over the places.
+		const int32 n0L = countL;
+		if( n0L < 2 ) return n0L;
+		const size_t sizeL = size_t( n0L );
+		std::vector< Box > winL( sizeL );
+		std::vector< int32 > placeL( sizeL ), entryAtL( sizeL ), seenL( sizeL, -1 );
+		std::vector< char > openL( sizeL, 1 ), regularL( sizeL, 0 );
+		const float* actL = actArrA.data();
+		ebs_FirstMax bestL;
+		bestL.reset( n0L );
+		for( int32 iL = 0; iL < n0L; iL++ )
+		{
+			winL[ size_t( iL ) ] = windowOf( ulsArrA[ iL ], widthA, heightA );
+			placeL[ size_t( iL ) ] = iL;
+			entryAtL[ size_t( iL ) ] = iL;
+			if( actL[ iL ] > -FLT_MAX ) bestL.put( iL, actL[ iL ] );
+		}
+		bestL.build();
+		auto placeActL = [ & ]( int32 placeA )
+		{
+			if( actL[ placeA ] > -FLT_MAX ) bestL.set( placeA, actL[ placeA ] );
+			else bestL.clear( placeA );
+		};
+
+		// With a threshold of 0 or more, two windows with finite corners in order (min <= max) that do not share
+		// an inner point have no overlap: the intersection has width or height 0 and the area is 0 or NaN, not
+		// above the threshold times an area that is 0 or more, infinite or NaN. Such windows are listed in the
+		// grid cells they cover; every other pair takes the full test.
+		const bool noneL = std::isnan( overlapThrA );
+		const bool nearL = overlapThrA >= 0.0f;
+		auto inOrderL = []( const Box& rA )
+		{ return std::isfinite( rA.x0 ) && std::isfinite( rA.y0 ) && std::isfinite( rA.x1 ) && std::isfinite( rA.y1 ) && rA.x0 <= rA.x1 && rA.y0 <= rA.y1; };
+		auto apartL = []( const Box& aA, const Box& bA ) { return aA.x1 <= bA.x0 || bA.x1 <= aA.x0 || aA.y1 <= bA.y0 || bA.y1 <= aA.y0; };
+		// the cell size: the middle window size; cells by a monotone map of the coordinates, so that two windows
+		// sharing an inner point share a cell
+		double cellSizeL = 1.0;
+		std::vector< int32 > othersL; // entries without cells: out of order, or many cells wide
+		ebs_CellLists cellsL;
+		const int64 farL = int64( 1 ) << 40;
+		auto cellOfL = [ & ]( float vA ) { return int64( std::clamp( std::floor( double( vA ) / cellSizeL ), -double( farL ), double( farL ) ) ); };
+		const int64 wideL = 3;
+		if( nearL )
+		{
+			std::vector< double > sizesL;
+			for( int32 iL = 0; iL < n0L; iL++ )
+			{
+				const Box& rL = winL[ size_t( iL ) ];
+				if( !inOrderL( rL ) ) continue;
+				regularL[ size_t( iL ) ] = 1;
+				sizesL.push_back( std::max( double( rL.x1 ) - rL.x0, double( rL.y1 ) - rL.y0 ) );
+			}
+			if( !sizesL.empty() )
+			{
+				std::nth_element( sizesL.begin(), sizesL.begin() + sizesL.size() / 2, sizesL.end() );
+				const double midL = sizesL[ sizesL.size() / 2 ];
+				if( midL > 0.0 && std::isfinite( midL ) ) cellSizeL = midL;
+			}
+			cellsL.reserve( 4 * sizeL );
+			for( int32 iL = 0; iL < n0L; iL++ )
+			{
+				const Box& rL = winL[ size_t( iL ) ];
+				if( !regularL[ size_t( iL ) ] )
+				{
+					othersL.push_back( iL );
+					continue;
+				}
+				const int64 x0L = cellOfL( rL.x0 ), x1L = cellOfL( rL.x1 ), y0L = cellOfL( rL.y0 ), y1L = cellOfL( rL.y1 );
+				if( x1L - x0L >= wideL || y1L - y0L >= wideL ) othersL.push_back( iL );
+				else cellsL.add( iL, x0L, y0L, x1L, y1L );
+			}
+			cellsL.build();
+		}
+
+		std::vector< int32 > removedArrL( sizeL );
+		int32* removedL = removedArrL.data();
 		for( int32 kL = 0; countL - kL > 1; kL++ )
 		{
-			int32 bestL = bestIndex( kL, countL, [ & ]( int32 iA ) { return actArrA[ iA ]; } );
-			if( bestL != kL ) moveL( kL, bestL, true );
-			ets_FloatRect winL = windowOf( ulsArrA[ kL ], widthA, heightA );
-			for( int32 jL = countL - 1; jL > kL; jL-- )
+			int32 topL = bestL.first( kL, countL );
+			if( topL < 0 ) topL = kL;
+			if( topL != kL )
 			{
-				if( !vde_overlap( windowOf( ulsArrA[ jL ], widthA, heightA ), winL, overlapThrA ) ) continue;
+				moveL( kL, topL, true );
+				std::swap( entryAtL[ size_t( kL ) ], entryAtL[ size_t( topL ) ] );
+				placeL[ size_t( entryAtL[ size_t( kL ) ] ) ] = kL;
+				placeL[ size_t( entryAtL[ size_t( topL ) ] ) ] = topL;
+				placeActL( topL );
+			}
+			const int32 eiL = entryAtL[ size_t( kL ) ];
+			openL[ size_t( eiL ) ] = 0;
+			if( noneL ) continue; // no overlap is above a NaN
+			const Box& topWinL = winL[ size_t( eiL ) ];
+			const ets_FloatRect topRectL = topWinL.rect();
+
+			int32 removedCountL = 0;
+			auto testL = [ & ]( int32 eA )
+			{
+				if( vde_overlap( winL[ size_t( eA ) ].rect(), topRectL, overlapThrA ) ) removedL[ removedCountL++ ] = placeL[ size_t( eA ) ];
+			};
+			bool fullL = !nearL || !regularL[ size_t( eiL ) ];
+			int64 x0L = 0, x1L = 0, y0L = 0, y1L = 0;
+			if( !fullL )
+			{
+				x0L = cellOfL( topWinL.x0 ), x1L = cellOfL( topWinL.x1 ), y0L = cellOfL( topWinL.y0 ), y1L = cellOfL( topWinL.y1 );
+				fullL = double( x1L - x0L + 1 ) * double( y1L - y0L + 1 ) > double( countL - kL );
+			}
+			if( fullL )
+			{
+				for( int32 jL = countL - 1; jL > kL; jL-- )
+				{
+					const int32 eL = entryAtL[ size_t( jL ) ];
+					if( nearL && regularL[ size_t( eiL ) ] && regularL[ size_t( eL ) ] && apartL( winL[ size_t( eL ) ], topWinL ) ) continue;
+					testL( eL );
+				}
+			}
+			else
+			{
+				cellsL.visit( x0L, y0L, x1L, y1L, [ & ]( int32 eA ) { return openL[ size_t( eA ) ] != 0; },
+				              [ & ]( int32 eA )
+				              {
+					              if( seenL[ size_t( eA ) ] == kL ) return;
+					              seenL[ size_t( eA ) ] = kL;
+					              if( !apartL( winL[ size_t( eA ) ], topWinL ) ) testL( eA );
+				              } );
+				size_t keptL = 0;
+				for( int32 eL : othersL )
+				{
+					if( !openL[ size_t( eL ) ] ) continue;
+					othersL[ keptL++ ] = eL;
+					if( regularL[ size_t( eL ) ] && apartL( winL[ size_t( eL ) ], topWinL ) ) continue;
+					testL( eL );
+				}
+				othersL.resize( keptL );
+				ebs_sortIntsDescend( removedL, removedCountL );
+			}
+			// a place at or behind the count after the pass is read by no later choice
+			const int32 keptL = countL - removedCountL;
+			for( int32 rL = 0; rL < removedCountL; rL++ )
+			{
+				const int32 jL = removedL[ rL ];
 				countL--;
+				openL[ size_t( entryAtL[ size_t( jL ) ] ) ] = 0;
 				moveL( jL, countL, false );
+				entryAtL[ size_t( jL ) ] = entryAtL[ size_t( countL ) ];
+				placeL[ size_t( entryAtL[ size_t( jL ) ] ) ] = jL;
+				if( jL < keptL ) placeActL( jL );
 			}
 		}
 		ulsArrA.size( countL, true );

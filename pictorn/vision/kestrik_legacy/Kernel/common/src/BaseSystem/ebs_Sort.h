@@ -1,6 +1,9 @@
 #ifndef EBS_SORT_H
 #define EBS_SORT_H
 
+#include <algorithm>
+#include <functional>
+
 #include "ert_TmplArr.h"
 
 namespace ebs_sortDetail
@@ -104,6 +107,23 @@ template< class Type > int32 ebs_findSorted( const ert_TmplArr< Type >& arrA, co
 {
 	return ebs_findSortedBy( arrA.size(), valueA, [ & ]( int32 iA ) -> const Type& { return arrA[ iA ]; },
 	                         []( const Type& xA, const Type& yA ) { return xA < yA; } );
+}
+
+/** the mA values of aA from the largest down (a few by insertion) */
+inline void ebs_sortIntsDescend( int32* aA, int32 mA )
+{
+	if( mA > 24 )
+	{
+		std::sort( aA, aA + mA, std::greater< int32 >() );
+		return;
+	}
+	for( int32 iL = 1; iL < mA; iL++ )
+	{
+		const int32 vL = aA[ iL ];
+		int32 jL = iL;
+		for( ; jL > 0 && aA[ jL - 1 ] < vL; jL-- ) aA[ jL ] = aA[ jL - 1 ];
+		aA[ jL ] = vL;
+	}
 }
 
 #endif
