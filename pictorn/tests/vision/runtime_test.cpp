@@ -273,6 +273,14 @@ TEST( String, GrowthEraseFindInsert )
 	EXPECT_EQ( plusL.bufferSize(), 8 );
 	catL += static_cast< const char* >( nullptr );
 	EXPECT_EQ( catL.length(), 6 );
+	// a string holding a zero (as a text read from a stream can) equals no text that ends at it, and the
+	// comparison reads the text only up to its end
+	const ert_String zeroL = ert_String( "ab" ) + char( 0 ) + 'c';
+	EXPECT_EQ( zeroL.length(), 4 );
+	const std::vector< char > abL = { 'a', 'b', 0 };
+	EXPECT_FALSE( zeroL == abL.data() );
+	EXPECT_FALSE( zeroL == ert_String( "ab" ) );
+	EXPECT_TRUE( ert_String( "ab" ) == abL.data() );
 
 	ert_String fmtL;
 	std::string bigL( 5000, 'z' );

@@ -126,7 +126,11 @@ public:
 		if( textA == nullptr ) return lengthE == 0;
 		int32 iL = 0;
 		for( ; iL < lengthE; iL++ )
+		{
 			if( textA[ iL ] != ArrT::dataE[ iL ] ) return false;
+			// the text ends at a zero this string holds before its end
+			if( textA[ iL ] == 0 ) return false;
+		}
 		return textA[ iL ] == 0;
 	}
 	bool operator!=( const T* textA ) const { return !operator==( textA ); }
