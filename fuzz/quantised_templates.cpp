@@ -2,7 +2,9 @@
 // little endian): imported as a working cue and as an exchange cue; what imports
 // must export the same words again; a rejected exchange template is repaired
 // when it can be and must then pass its check; the parity test and repair run
-// on the raw words at the template's own parity places. Both template relators
+// on the raw words at the template's own parity places. A working template's
+// size in bytes is read in whole words, so one that is no multiple of four
+// comes back as the whole words with a checksum that fits them. Both template relators
 // compare the words with themselves and with a sound template, diagnose them
 // (with the given size, and without one when the template claims no more words
 // than it has) and the exchange relator repairs them. The bit-vector template
@@ -39,11 +41,24 @@ template <class Cue> std::vector<uint32> Exported(const Cue& cue) {
   return back;
 }
 
+// The export of a template imported from the first n words: those words, but
+// for a byte size that was no multiple of four (word 0 then holds the whole
+// words' size and the checksum word 10 is written for it).
+bool ExportedAsImported(const std::vector<uint32>& exported, const std::vector<uint32>& words, int32 n) {
+  std::vector<uint32> expected(words.begin(), words.begin() + n);
+  if (words[0] % 4 != 0 && n > 10) {
+    if (exported.size() != expected.size() || exported[0] != uint32(4 * n)) return false;
+    expected[0] = exported[0];
+    expected[10] = exported[10];
+  }
+  return exported == expected;
+}
+
 void Working(const std::vector<uint32>& words, int32 count) {
   try {
     vqc_Cue cue;
     const int32 n = cue.importArr(words.data(), count);
-    if (Exported(cue) != std::vector<uint32>(words.begin(), words.begin() + n)) __builtin_trap();
+    if (!ExportedAsImported(Exported(cue), words, n)) __builtin_trap();
     for (int32 k = 0; k < cue.size(); k++) cue.quantum(k);
     vqc_AdvancedCue converted(cue);
     converted.checkConsistency();
