@@ -116,6 +116,27 @@ class DownloaderTest : public wayline_test::FakeClockTest<testing_platform::Plat
     struct stat st;
     return stat(path.c_str(), &st) == 0;
   }
+  // With one large download allowed at a time, a new large download runs at
+  // once only when the manager holds no earlier download as running. (An
+  // earlier download still listed counts as large here: the handler's total
+  // is larger than anything it fetched.)
+  bool NextLargeDownloadRunsAtOnce() {
+    handler.total = 1 << 20;
+    manager->SetLargeDownloadLimit(1, 1);
+    Listener told;
+    TQ7Downloader next;
+    next.SetHandler(&handler);
+    next.SetName(tq7PWString("13"));
+    int32 started = next.Start(&told, tq7PAString(Url("/next").c_str()), tq7PWString(folder.c_str()),
+                               tq7PWString("Next_13.cmap"), 0, tq7PWString("_part"));
+    bool ran = started == 0 && next.GetState() != TQ7Downloader::kQueued;
+    // Stopped, it reports its end before it goes (nothing is left to tell).
+    next.Stop(true, true);
+    EXPECT_TRUE(TickUntil([&] { return !told.codes.empty(); }));
+    manager->SetLargeDownloadLimit(0, 0);
+    handler.total = 0;
+    return ran;
+  }
 
   std::string root, folder;
   tq7PDownloadManager* manager = nullptr;
@@ -164,12 +185,13 @@ TEST_F(DownloaderTest, WholeFileUnderTheServersNameWithProgress) {
   EXPECT_EQ(folder + "Test map_12.map", tq7PAString(downloader->GetFilePath()).GetString());
   EXPECT_EQ(TQ7Downloader::kIdle, downloader->GetState());
   EXPECT_EQ(0, manager->GetReservation(0));
-  EXPECT_EQ(0u, manager->GetRunningCount());
   std::vector<wayline_test::ServerRequest> requests = server->Requests();
   ASSERT_EQ(1u, requests.size());
   EXPECT_EQ("GET", requests[0].method);
   EXPECT_EQ("/tq7_content?type=3&id=12&major=2&minor=1", requests[0].path);
   EXPECT_EQ("-", server->Header(0, "Range"));
+  // The finished download has left the manager.
+  EXPECT_TRUE(NextLargeDownloadRunsAtOnce());
 }
 
 TEST_F(DownloaderTest, ResumesFromTheOffsetOrRewritesFromTheStart) {
@@ -376,14 +398,13 @@ TEST_F(DownloaderTest, QueuedAndHeldByTheDownloadManager) {
                                                  OnlineServer::Reply(200, body) + "]"));
   ASSERT_EQ(0, StartDownload("Monaco_12.cmap"));
   EXPECT_EQ(TQ7Downloader::kQueued, downloader->GetState());
-  EXPECT_EQ(1u, manager->GetPendingCount());
   ASSERT_TRUE(TickUntil([&] { return !listener.calls.empty(); }));
   EXPECT_EQ("start", listener.calls[0]);
   EXPECT_EQ(0, server->WaitRequests(1, 50));
 
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  // Running: its request reaches the server; suspending it holds it.
   ASSERT_EQ(1, server->WaitHeld(1));
-  EXPECT_EQ(1u, manager->GetRunningCount());
   // Held: the transfer ends, nothing completes, no retry is timed.
   manager->SuspendAll();
   server->Release(true);
@@ -398,7 +419,7 @@ TEST_F(DownloaderTest, QueuedAndHeldByTheDownloadManager) {
   ASSERT_TRUE(Completed());
   EXPECT_EQ(0, listener.codes[0]);
   EXPECT_EQ(body, shop_test::ReadFile(folder + "Monaco_12.cmap"));
-  EXPECT_EQ(0u, manager->GetRunningCount() + manager->GetPendingCount());
+  EXPECT_TRUE(NextLargeDownloadRunsAtOnce());
 }
 
 // The network changes while a request waits for the server's answer: the
@@ -421,7 +442,7 @@ TEST_F(DownloaderTest, PausedAndResumedAtOnceWhileTheRequestIsOpen) {
     EXPECT_EQ(0, listener.codes[0]);
     EXPECT_EQ(body, shop_test::ReadFile(folder + "Switched_12.cmap"));
     EXPECT_EQ(2, server->WaitRequests(2, 100));
-    EXPECT_EQ(0u, manager->GetRunningCount() + manager->GetPendingCount());
+    EXPECT_TRUE(NextLargeDownloadRunsAtOnce());
     server->Release(true);
     std::remove((folder + "Switched_12.cmap").c_str());
   }

@@ -32,8 +32,6 @@ class tq7PDownloadManager : public tq7Alloc {
   int64 GetAvailableSpace(const wchar* path);
   int64 GetAvailableSpaceOnStorage(int32 storage);
 
-  uint32 GetRunningCount() const { return m_running.size(); }
-  uint32 GetPendingCount() const { return m_pending.size(); }
   bool IsRunning(TQ7Downloader* operation) const { return IndexOf(m_running, operation) >= 0; }
   bool IsPending(TQ7Downloader* operation) const { return IndexOf(m_pending, operation) >= 0; }
   // The space reserved on a storage (read under the reservations' lock: the
