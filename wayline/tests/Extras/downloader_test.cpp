@@ -111,6 +111,8 @@ class DownloaderTest : public wayline_test::FakeClockTest<testing_platform::Plat
     mkdir(folder.c_str(), 0755);
     std::ofstream(path, std::ios::binary) << bytes;
   }
+  // What the manager holds back of the phone storage's free space.
+  int64 Reserved() const { return int64(g_free.load()) - manager->GetAvailableSpaceOnStorage(0); }
   long StatusCount() const { return std::count(listener.calls.begin(), listener.calls.end(), "status"); }
   bool Exists(const std::string& path) {
     struct stat st;
@@ -184,7 +186,7 @@ TEST_F(DownloaderTest, WholeFileUnderTheServersNameWithProgress) {
   EXPECT_FALSE(Exists(folder + "Test map_12.map_part"));
   EXPECT_EQ(folder + "Test map_12.map", tq7PAString(downloader->GetFilePath()).GetString());
   EXPECT_EQ(TQ7Downloader::kIdle, downloader->GetState());
-  EXPECT_EQ(0, manager->GetReservation(0));
+  EXPECT_EQ(0, Reserved());
   std::vector<wayline_test::ServerRequest> requests = server->Requests();
   ASSERT_EQ(1u, requests.size());
   EXPECT_EQ("GET", requests[0].method);
@@ -339,7 +341,7 @@ TEST_F(DownloaderTest, TooLittleSpaceAtTheStartOrForTheAnnouncedSize) {
   g_free = 10000;
   handler.total = 20000;
   EXPECT_EQ(-9, StartDownload("Monaco_12.cmap"));
-  EXPECT_EQ(0, manager->GetReservation(0));
+  EXPECT_EQ(0, Reserved());
   EXPECT_EQ(0, server->WaitRequests(1, 50));
 
   // Unknown beforehand, too large once the server announces it.
@@ -348,7 +350,7 @@ TEST_F(DownloaderTest, TooLittleSpaceAtTheStartOrForTheAnnouncedSize) {
   ASSERT_EQ(0, StartDownload("Monaco_12.cmap"));
   ASSERT_TRUE(Completed());
   EXPECT_EQ(-9, listener.codes[0]);
-  EXPECT_EQ(0, manager->GetReservation(0));
+  EXPECT_EQ(0, Reserved());
   EXPECT_FALSE(Exists(folder + "Monaco_12.cmap"));
 
   // Enough space: the reservation is taken while the transfer runs.
@@ -356,12 +358,12 @@ TEST_F(DownloaderTest, TooLittleSpaceAtTheStartOrForTheAnnouncedSize) {
   handler.total = 8000;
   ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, Bytes(8000, 8), "\"hold\": true") + "]"));
   ASSERT_EQ(0, StartDownload("Monaco_12.cmap"));
-  EXPECT_EQ(8000, manager->GetReservation(0));
+  EXPECT_EQ(8000, Reserved());
   ASSERT_EQ(1, server->WaitHeld(1));
   server->Release(true);
   ASSERT_TRUE(Completed());
   EXPECT_EQ(0, listener.codes[0]);
-  EXPECT_EQ(0, manager->GetReservation(0));
+  EXPECT_EQ(0, Reserved());
 }
 
 }  // namespace

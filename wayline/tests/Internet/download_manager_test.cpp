@@ -11,6 +11,7 @@
 #include "Platform/Timers.h"
 #include "support/fake_clock.h"
 #include "support/scripted_downloader.h"
+#include "support/volume_space.h"
 
 namespace {
 
@@ -140,18 +141,23 @@ TEST_F(DownloadManagerTest, Reservations) {
   ASSERT_EQ(1, system->SetPaths(root.GetString(), root.GetLength(), false, nullptr, 0, false));
   tq7PWString file(dir);
   file.AppendUTF8("/map.bin");
-  int64 free = manager->GetAvailableSpaceOnStorage(0);
-  ASSERT_GT(free, 0);
+  // The volume's free space stays put while the reservations change.
+  wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return 5 * MB; });
+  const int64 free = 5 * MB;
+  EXPECT_EQ(free, manager->GetAvailableSpaceOnStorage(0));
   EXPECT_TRUE(manager->ReserveSpace(file.GetString(), 1000));
-  EXPECT_EQ(1000, manager->GetReservation(0));
+  EXPECT_EQ(free - 1000, manager->GetAvailableSpaceOnStorage(0));
+  EXPECT_EQ(free - 1000, manager->GetAvailableSpace(file.GetString()));
   int64 huge = free * 4;
   EXPECT_FALSE(manager->ReserveSpace(file.GetString(), huge));
-  EXPECT_EQ(1000 + huge, manager->GetReservation(0));  // kept
+  EXPECT_EQ(free - 1000 - huge, manager->GetAvailableSpaceOnStorage(0));  // kept
   EXPECT_LT(manager->GetAvailableSpace(file.GetString()), 0);
   EXPECT_TRUE(manager->ReserveSpace(file.GetString(), -huge));
-  EXPECT_EQ(1000, manager->GetReservation(0));
+  EXPECT_EQ(free - 1000, manager->GetAvailableSpaceOnStorage(0));
   tq7PWString elsewhere(u"/nowhere/else");
   EXPECT_FALSE(manager->ReserveSpace(elsewhere.GetString(), 1));
+  EXPECT_EQ(free - 1000, manager->GetAvailableSpaceOnStorage(0));
+  wayline_test::ReplaceFreeSpace(nullptr);
   rmdir(dir);
 }
 

@@ -34,9 +34,6 @@ class tq7PDownloadManager : public tq7Alloc {
 
   bool IsRunning(TQ7Downloader* operation) const { return IndexOf(m_running, operation) >= 0; }
   bool IsPending(TQ7Downloader* operation) const { return IndexOf(m_pending, operation) >= 0; }
-  // The space reserved on a storage (read under the reservations' lock: the
-  // transfers reserve on their threads).
-  int64 GetReservation(int32 storage) const;
 
  private:
   typedef tq7std::deque<TQ7Downloader*> List;
@@ -52,7 +49,7 @@ class tq7PDownloadManager : public tq7Alloc {
   static void Erase(List& list, TQ7Downloader* op);
   int32 StorageOf(const wchar* path) const;
 
-  mutable tq7PCriticalSection m_reservationLock;
+  tq7PCriticalSection m_reservationLock;
   tq7PCriticalSection m_queueLock;
   List m_running;
   List m_pending;
