@@ -32,8 +32,6 @@ class tq7PDownloadManager : public tq7Alloc {
   int64 GetAvailableSpace(const wchar* path);
   int64 GetAvailableSpaceOnStorage(int32 storage);
 
-  bool IsRunning(TQ7Downloader* operation) const { return IndexOf(m_running, operation) >= 0; }
-  bool IsPending(TQ7Downloader* operation) const { return IndexOf(m_pending, operation) >= 0; }
 
  private:
   typedef tq7std::deque<TQ7Downloader*> List;
