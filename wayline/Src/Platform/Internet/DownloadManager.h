@@ -18,9 +18,6 @@ class tq7PDownloadManager : public tq7Alloc {
 
   void SetLargeDownloadLimit(uint64 threshold, uint32 maxRunning);
   void SetRestrictedDownloadLimit(uint64 limit);
-  uint64 GetLargeThreshold() const { return m_largeThreshold; }
-  uint32 GetMaxLargeRunning() const { return m_maxLarge; }
-  uint64 GetMeteredSizeLimit() const { return m_meteredLimit; }
   // 0 started; 1 waiting; 2 waiting for the metered-network permission.
   int32 AddOperation(TQ7Downloader* operation);
   void RemoveOperation(TQ7Downloader* operation, bool startNext);
