@@ -26,8 +26,6 @@ class tq7PStringBaseT : public tq7Alloc {
   uint32 GetCapacity() const { return m_header & kCapacityMask; }
   uint32 GetHeader() const { return m_header; }
   bool IsDynamic() const { return (m_header & kDynamic) != 0; }
-  bool IsInline() const { return (m_header & kInline) != 0; }
-  bool IsExternal() const { return (m_header & kExternal) != 0; }
 
   const C* GetString() const { return m_pString ? m_pString : EmptyText(); }
   operator const C*() const { return GetString(); }

@@ -191,8 +191,6 @@ class tq7Platform {
   tq7PThreadData* GetForeignThreadData() const { return m_pForeignData; }
   const TVersionInfo& GetVersionInfo() const { return m_version; }
   const tq7PWString* GetEmptyWString() const { return m_pEmptyWString; }
-  void* GetWorkBuffer() const { return m_workBuffer.buffer; }
-  uint32 GetWorkBufferSize() const { return m_workBuffer.size; }
   // The shared empty text of empty wide strings.
   wchar* GetEmptyText();
 

@@ -188,11 +188,6 @@ int32 tq7PSysTimer::Restart(uint32 periodMs, uint32 reserved, uint8 oneShot) {
   return Start(periodMs, reserved, oneShot);
 }
 
-uint32 tq7PSysTimer::GetRunningCount() {
-  tq7PAutoLock lock(SysTimersLock());
-  return g_sysTimers ? g_sysTimers->size() : 0;
-}
-
 // ---- tq7PMultiTimer ----
 
 tq7PMultiTimer::tq7PMultiTimer()

@@ -90,8 +90,6 @@ class tq7PSysTimer : public tq7PTimer {
   bool IsActive() override { return m_active != 0; }
   uint32 GetId() const { return m_id; }
   uint32 GetPeriod() const { return m_period; }
-  // The number of system timers started and not yet destroyed.
-  static uint32 GetRunningCount();
 
  private:
   uint32 m_id;

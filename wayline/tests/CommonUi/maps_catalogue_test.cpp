@@ -40,6 +40,7 @@
 #include "support/shop_servers.h"
 #include "support/maps_catalogue_host.h"
 #include "support/recording_progress.h"
+#include "support/scripted_downloader.h"
 
 namespace {
 
@@ -463,16 +464,32 @@ TEST_F(MapsCatalogueTest, APartialDownloadOfTheLastRunResumesAtStartUp) {
   ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
   ASSERT_TRUE(maps->Initialize());
   ASSERT_TRUE(maps->Initialize());
-  tq7PDownloadManager* downloads = tq7Platform::GetDownloadManager();
-  EXPECT_EQ(5242879u, downloads->GetLargeThreshold());
-  EXPECT_EQ(2u, downloads->GetMaxLargeRunning());
-  EXPECT_EQ(52428790u, downloads->GetMeteredSizeLimit());
   ASSERT_TRUE(TickUntilDone([&] { return !host.events.empty() && host.events.back().rfind("end", 0) == 0; }, 20000));
   EXPECT_EQ("end 3 " + std::to_string(kMonaco) + " 0", host.events.back());
   EXPECT_EQ(1, log->Count("[StartSuspendedownloadsOp] Found suspended download item name=Monaco type=3"));
   ASSERT_EQ(1u, content->Requests().size());
   EXPECT_EQ(monaco, shop_test::ReadFile(MonacoPath()));
   EXPECT_TRUE(item->IsInstalled());
+
+  // The limits the maps manager gave the platform's download manager: two
+  // downloads of 5,242,879 bytes or more at a time, and on a metered network
+  // none above 52,428,790 bytes without the user's permission.
+  tq7PDownloadManager* downloads = tq7Platform::GetDownloadManager();
+  ASSERT_NE(nullptr, downloads);
+  downloads->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  wayline_test::ScriptedDownloader large1(5242879), large2(5242879), large3(5242879), under(5242878);
+  EXPECT_EQ(0, downloads->AddOperation(&large1));
+  EXPECT_EQ(0, downloads->AddOperation(&large2));
+  EXPECT_EQ(1, downloads->AddOperation(&large3));
+  EXPECT_EQ(0, downloads->AddOperation(&under));
+  for (wayline_test::ScriptedDownloader* d : {&large3, &under, &large2, &large1}) downloads->RemoveOperation(d, false);
+  downloads->SetNetworkMode(tq7PDownloadManager::kModeMetered);
+  wayline_test::ScriptedDownloader fits(52428790), over(52428791), allowed(52428791, true);
+  EXPECT_EQ(0, downloads->AddOperation(&fits));
+  EXPECT_EQ(2, downloads->AddOperation(&over));
+  EXPECT_EQ(0, downloads->AddOperation(&allowed));
+  for (wayline_test::ScriptedDownloader* d : {&allowed, &over, &fits}) downloads->RemoveOperation(d, false);
+  downloads->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // those of a 240 dpi screen (1 mm is 9.45 pixels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,12 +80,16 @@ TEST_F(TouchHandlerTest, AFingerMovingLessThanOneMillimetreIsATapAndMoreIsAPan) 
 
 TEST_F(TouchHandlerTest, EventsWaitAHundredMillisecondsForASecondFinger) {
   Touch(0, 0, 100, 500);
-  EXPECT_EQ(1u, handler->GetPendingCount());
+  EXPECT_FALSE(host.Has("hit")) << "held back";
   TickAfter(90);
   EXPECT_FALSE(host.Has("hit")) << "held back";
   TickAfter(20);
   EXPECT_TRUE(host.Has("hit 100,500"));
-  EXPECT_EQ(0u, handler->GetPendingCount());
+  // Processed, the down is no longer held: later ticks leave it alone.
+  TickAfter(100);
+  TickAfter(100);
+  EXPECT_EQ(1, std::count_if(host.journal.begin(), host.journal.end(),
+                             [](const std::string& s) { return s.rfind("hit", 0) == 0; }));
   // A second finger within the window: the first down is never processed alone.
   Touch(2, 0, 100, 500);
   Elapse(1000);

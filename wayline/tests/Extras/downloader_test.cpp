@@ -111,10 +111,33 @@ class DownloaderTest : public wayline_test::FakeClockTest<testing_platform::Plat
     mkdir(folder.c_str(), 0755);
     std::ofstream(path, std::ios::binary) << bytes;
   }
+  // What the manager holds back of the phone storage's free space.
+  int64 Reserved() const { return int64(g_free.load()) - manager->GetAvailableSpaceOnStorage(0); }
   long StatusCount() const { return std::count(listener.calls.begin(), listener.calls.end(), "status"); }
   bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+  }
+  // With one large download allowed at a time, a new large download runs at
+  // once only when the manager holds no earlier download as running. (An
+  // earlier download still listed counts as large here: the handler's total
+  // is larger than anything it fetched.)
+  bool NextLargeDownloadRunsAtOnce() {
+    handler.total = 1 << 20;
+    manager->SetLargeDownloadLimit(1, 1);
+    Listener told;
+    TQ7Downloader next;
+    next.SetHandler(&handler);
+    next.SetName(tq7PWString("13"));
+    int32 started = next.Start(&told, tq7PAString(Url("/next").c_str()), tq7PWString(folder.c_str()),
+                               tq7PWString("Next_13.cmap"), 0, tq7PWString("_part"));
+    bool ran = started == 0 && next.GetState() != TQ7Downloader::kQueued;
+    // Stopped, it reports its end before it goes (nothing is left to tell).
+    next.Stop(true, true);
+    EXPECT_TRUE(TickUntil([&] { return !told.codes.empty(); }));
+    manager->SetLargeDownloadLimit(0, 0);
+    handler.total = 0;
+    return ran;
   }
 
   std::string root, folder;
@@ -163,13 +186,14 @@ TEST_F(DownloaderTest, WholeFileUnderTheServersNameWithProgress) {
   EXPECT_FALSE(Exists(folder + "Test map_12.map_part"));
   EXPECT_EQ(folder + "Test map_12.map", tq7PAString(downloader->GetFilePath()).GetString());
   EXPECT_EQ(TQ7Downloader::kIdle, downloader->GetState());
-  EXPECT_EQ(0, manager->GetReservation(0));
-  EXPECT_EQ(0u, manager->GetRunningCount());
+  EXPECT_EQ(0, Reserved());
   std::vector<wayline_test::ServerRequest> requests = server->Requests();
   ASSERT_EQ(1u, requests.size());
   EXPECT_EQ("GET", requests[0].method);
   EXPECT_EQ("/tq7_content?type=3&id=12&major=2&minor=1", requests[0].path);
   EXPECT_EQ("-", server->Header(0, "Range"));
+  // The finished download has left the manager.
+  EXPECT_TRUE(NextLargeDownloadRunsAtOnce());
 }
 
 TEST_F(DownloaderTest, ResumesFromTheOffsetOrRewritesFromTheStart) {
@@ -317,7 +341,7 @@ TEST_F(DownloaderTest, TooLittleSpaceAtTheStartOrForTheAnnouncedSize) {
   g_free = 10000;
   handler.total = 20000;
   EXPECT_EQ(-9, StartDownload("Monaco_12.cmap"));
-  EXPECT_EQ(0, manager->GetReservation(0));
+  EXPECT_EQ(0, Reserved());
   EXPECT_EQ(0, server->WaitRequests(1, 50));
 
   // Unknown beforehand, too large once the server announces it.
@@ -326,7 +350,7 @@ TEST_F(DownloaderTest, TooLittleSpaceAtTheStartOrForTheAnnouncedSize) {
   ASSERT_EQ(0, StartDownload("Monaco_12.cmap"));
   ASSERT_TRUE(Completed());
   EXPECT_EQ(-9, listener.codes[0]);
-  EXPECT_EQ(0, manager->GetReservation(0));
+  EXPECT_EQ(0, Reserved());
   EXPECT_FALSE(Exists(folder + "Monaco_12.cmap"));
 
   // Enough space: the reservation is taken while the transfer runs.
@@ -334,12 +358,12 @@ TEST_F(DownloaderTest, TooLittleSpaceAtTheStartOrForTheAnnouncedSize) {
   handler.total = 8000;
   ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, Bytes(8000, 8), "\"hold\": true") + "]"));
   ASSERT_EQ(0, StartDownload("Monaco_12.cmap"));
-  EXPECT_EQ(8000, manager->GetReservation(0));
+  EXPECT_EQ(8000, Reserved());
   ASSERT_EQ(1, server->WaitHeld(1));
   server->Release(true);
   ASSERT_TRUE(Completed());
   EXPECT_EQ(0, listener.codes[0]);
-  EXPECT_EQ(0, manager->GetReservation(0));
+  EXPECT_EQ(0, Reserved());
 }
 
 }  // namespace
@@ -376,14 +400,13 @@ TEST_F(DownloaderTest, QueuedAndHeldByTheDownloadManager) {
                                                  OnlineServer::Reply(200, body) + "]"));
   ASSERT_EQ(0, StartDownload("Monaco_12.cmap"));
   EXPECT_EQ(TQ7Downloader::kQueued, downloader->GetState());
-  EXPECT_EQ(1u, manager->GetPendingCount());
   ASSERT_TRUE(TickUntil([&] { return !listener.calls.empty(); }));
   EXPECT_EQ("start", listener.calls[0]);
   EXPECT_EQ(0, server->WaitRequests(1, 50));
 
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  // Running: its request reaches the server; suspending it holds it.
   ASSERT_EQ(1, server->WaitHeld(1));
-  EXPECT_EQ(1u, manager->GetRunningCount());
   // Held: the transfer ends, nothing completes, no retry is timed.
   manager->SuspendAll();
   server->Release(true);
@@ -398,7 +421,7 @@ TEST_F(DownloaderTest, QueuedAndHeldByTheDownloadManager) {
   ASSERT_TRUE(Completed());
   EXPECT_EQ(0, listener.codes[0]);
   EXPECT_EQ(body, shop_test::ReadFile(folder + "Monaco_12.cmap"));
-  EXPECT_EQ(0u, manager->GetRunningCount() + manager->GetPendingCount());
+  EXPECT_TRUE(NextLargeDownloadRunsAtOnce());
 }
 
 // The network changes while a request waits for the server's answer: the
@@ -421,7 +444,7 @@ TEST_F(DownloaderTest, PausedAndResumedAtOnceWhileTheRequestIsOpen) {
     EXPECT_EQ(0, listener.codes[0]);
     EXPECT_EQ(body, shop_test::ReadFile(folder + "Switched_12.cmap"));
     EXPECT_EQ(2, server->WaitRequests(2, 100));
-    EXPECT_EQ(0u, manager->GetRunningCount() + manager->GetPendingCount());
+    EXPECT_TRUE(NextLargeDownloadRunsAtOnce());
     server->Release(true);
     std::remove((folder + "Switched_12.cmap").c_str());
   }

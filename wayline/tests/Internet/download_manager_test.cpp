@@ -11,6 +11,7 @@
 #include "Platform/Timers.h"
 #include "support/fake_clock.h"
 #include "support/scripted_downloader.h"
+#include "support/volume_space.h"
 
 namespace {
 
@@ -44,7 +45,11 @@ TEST_F(DownloadManagerTest, OneLargeDownloadAtATime) {
   EXPECT_EQ(0, second.starts);  // not before the next tick
   TickAfter(1);
   EXPECT_EQ(1, second.starts);
-  EXPECT_TRUE(manager->IsRunning(&second));
+  // Now the running large download: another large one waits.
+  FakeDownloader third(200 * MB);
+  EXPECT_EQ(1, manager->AddOperation(&third));
+  EXPECT_EQ(0, third.starts);
+  Drop(third);
   Drop(second);
   Drop(small);
 }
@@ -54,9 +59,12 @@ TEST_F(DownloadManagerTest, MeteredAdmission) {
   manager->SetRestrictedDownloadLimit(50 * MB);
   FakeDownloader big(60 * MB), allowed(60 * MB, true), small(10 * MB);
   EXPECT_EQ(2, manager->AddOperation(&big));
-  EXPECT_TRUE(manager->IsPending(&big));
   EXPECT_EQ(0, manager->AddOperation(&allowed));
   EXPECT_EQ(0, manager->AddOperation(&small));
+  EXPECT_EQ(0, big.starts);
+  // The held one waits for a better network.
+  manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  EXPECT_EQ(1, big.starts);
   Drop(big);
   Drop(allowed);
   Drop(small);
@@ -71,7 +79,7 @@ TEST_F(DownloadManagerTest, SuspendedModeRunsNothing) {
   EXPECT_EQ(0, d.starts);
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
   EXPECT_EQ(1, d.starts);
-  EXPECT_TRUE(manager->IsRunning(&d));
+  // It runs: suspending all pauses it.
   manager->SuspendAll();
   EXPECT_EQ(1, d.pauses);
   // Suspending all is the suspended mode: a new download waits.
@@ -91,10 +99,15 @@ TEST_F(DownloadManagerTest, SwitchToMeteredParksTooLargeDownloads) {
   big.reasons.clear();
   manager->SetNetworkMode(tq7PDownloadManager::kModeMetered);
   EXPECT_EQ(1, big.pauses);
-  EXPECT_TRUE(manager->IsPending(&big));
   EXPECT_EQ((std::vector<int32>{1, 2}), big.reasons);
-  EXPECT_TRUE(manager->IsRunning(&small));
   EXPECT_EQ(2, small.starts);  // paused and resumed
+  // The small one runs on, the large one waits: suspending pauses only the
+  // small one, and the large one runs again on an unrestricted network.
+  manager->SuspendAll();
+  EXPECT_EQ(2, small.pauses);
+  EXPECT_EQ(1, big.pauses);
+  manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+  EXPECT_EQ(2, big.starts);
   Drop(big);
   Drop(small);
 }
@@ -106,10 +119,13 @@ TEST_F(DownloadManagerTest, ModeSwitchKeepsTheLargeLimit) {
   ASSERT_EQ(0, manager->AddOperation(&a));
   ASSERT_EQ(1, manager->AddOperation(&b));
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
-  // The running large download resumes; the waiting one still waits.
-  EXPECT_TRUE(manager->IsRunning(&a));
-  EXPECT_TRUE(manager->IsPending(&b));
+  // The running large download resumes; the waiting one still waits, and
+  // starts once the first one is gone.
+  EXPECT_EQ(2, a.starts);
   EXPECT_EQ(0, b.starts);
+  manager->RemoveOperation(&a, true);
+  TickAfter(1);
+  EXPECT_EQ(1, b.starts);
   Drop(a);
   Drop(b);
 }
@@ -140,18 +156,23 @@ TEST_F(DownloadManagerTest, Reservations) {
   ASSERT_EQ(1, system->SetPaths(root.GetString(), root.GetLength(), false, nullptr, 0, false));
   tq7PWString file(dir);
   file.AppendUTF8("/map.bin");
-  int64 free = manager->GetAvailableSpaceOnStorage(0);
-  ASSERT_GT(free, 0);
+  // The volume's free space stays put while the reservations change.
+  wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return 5 * MB; });
+  const int64 free = 5 * MB;
+  EXPECT_EQ(free, manager->GetAvailableSpaceOnStorage(0));
   EXPECT_TRUE(manager->ReserveSpace(file.GetString(), 1000));
-  EXPECT_EQ(1000, manager->GetReservation(0));
+  EXPECT_EQ(free - 1000, manager->GetAvailableSpaceOnStorage(0));
+  EXPECT_EQ(free - 1000, manager->GetAvailableSpace(file.GetString()));
   int64 huge = free * 4;
   EXPECT_FALSE(manager->ReserveSpace(file.GetString(), huge));
-  EXPECT_EQ(1000 + huge, manager->GetReservation(0));  // kept
+  EXPECT_EQ(free - 1000 - huge, manager->GetAvailableSpaceOnStorage(0));  // kept
   EXPECT_LT(manager->GetAvailableSpace(file.GetString()), 0);
   EXPECT_TRUE(manager->ReserveSpace(file.GetString(), -huge));
-  EXPECT_EQ(1000, manager->GetReservation(0));
+  EXPECT_EQ(free - 1000, manager->GetAvailableSpaceOnStorage(0));
   tq7PWString elsewhere(u"/nowhere/else");
   EXPECT_FALSE(manager->ReserveSpace(elsewhere.GetString(), 1));
+  EXPECT_EQ(free - 1000, manager->GetAvailableSpaceOnStorage(0));
+  wayline_test::ReplaceFreeSpace(nullptr);
   rmdir(dir);
 }
 

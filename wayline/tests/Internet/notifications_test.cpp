@@ -15,6 +15,22 @@ namespace {
 
 using RecordingListener = wayline_test::ProgressCalls;
 
+// A progress report asks the listener for its interval while the manager
+// holds the listener's record: once asked, the report is recorded (the
+// manager's lock is taken before anyone else can deliver it).
+struct AskedListener : RecordingListener {
+  int GetProgressInterval() override {
+    asked = true;
+    return RecordingListener::GetProgressInterval();
+  }
+  // Waits (bounded) until a report asked for the interval.
+  bool WaitAsked() const {
+    for (int i = 0; i < 2000 && !asked.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return asked.load();
+  }
+  std::atomic<bool> asked{false};
+};
+
 int MapZeroToMinusFive(int code, tq7Api::IString*) { return code == 0 ? -5 : code; }
 
 class NotificationsTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
@@ -72,20 +88,30 @@ TEST_F(NotificationsTest, ResultFilterReplacesTheCompletionCode) {
 }
 
 TEST_F(NotificationsTest, SynchronousFromWorkerWaitsForTheTick) {
-  tq7PProgressNotifier n(&listener, true);
+  // Notes, as the completion is delivered, whether the worker went on already.
+  struct Listener : RecordingListener {
+    void NotifyComplete(int code, const tq7Api::IString* message) override {
+      RecordingListener::NotifyComplete(code, message);
+      returnedBeforeDelivery = returned->load();
+    }
+    std::atomic<bool>* returned = nullptr;
+    bool returnedBeforeDelivery = true;
+  } waited;
   std::atomic<bool> returned{false};
+  waited.returned = &returned;
+  tq7PProgressNotifier n(&waited, true);
   std::thread worker([&] {
     n.NotifyComplete(3, nullptr);
     returned = true;
   });
-  // Wait (bounded) until the worker has recorded its event.
-  for (int i = 0; i < 2000 && manager->GetPendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(1u, manager->GetPendingCount());
+  // Without ticks the worker stays in the call.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(returned.load());
-  TickAfter(1);
+  EXPECT_TRUE(TickUntilDone([&] { return !waited.calls.empty(); }));
   worker.join();
   EXPECT_TRUE(returned.load());
-  EXPECT_EQ((std::vector<std::string>{"complete 3"}), listener.calls);
+  EXPECT_EQ((std::vector<std::string>{"complete 3"}), waited.calls);
+  EXPECT_FALSE(waited.returnedBeforeDelivery);
 }
 
 TEST_F(NotificationsTest, SynchronousOnMainThreadIsDeliveredAtOnce) {
@@ -97,17 +123,17 @@ TEST_F(NotificationsTest, SynchronousOnMainThreadIsDeliveredAtOnce) {
 // A worker waits on the listener's record; the main thread then delivers the
 // same record at once: the worker is let go by that delivery.
 TEST_F(NotificationsTest, MainThreadDeliveryReleasesAWorkerWaitingOnTheSameListener) {
-  tq7PProgressNotifier fromWorker(&listener, true);
-  tq7PProgressNotifier fromMain(&listener, true);
+  AskedListener told;
+  tq7PProgressNotifier fromWorker(&told, true);
+  tq7PProgressNotifier fromMain(&told, true);
   std::atomic<bool> returned{false};
   std::thread worker([&] {
     fromWorker.NotifyProgress(40);
     returned = true;
   });
-  for (int i = 0; i < 2000 && manager->GetPendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(1u, manager->GetPendingCount());
+  ASSERT_TRUE(told.WaitAsked());
   fromMain.NotifyComplete(0, nullptr);
-  EXPECT_EQ((std::vector<std::string>{"progress 40", "complete 0"}), listener.calls);
+  EXPECT_EQ((std::vector<std::string>{"progress 40", "complete 0"}), told.calls);
   for (int i = 0; i < 2000 && !returned.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(returned.load());
   if (returned.load()) {
@@ -115,7 +141,10 @@ TEST_F(NotificationsTest, MainThreadDeliveryReleasesAWorkerWaitingOnTheSameListe
   } else {
     worker.detach();  // still blocked: leave it to the process end
   }
-  EXPECT_EQ(0u, manager->GetPendingCount());
+  // Both reports went out in that delivery: nothing is left to deliver.
+  TickAfter(300);
+  TickAfter(300);
+  EXPECT_EQ(2u, told.calls.size());
 }
 
 TEST_F(NotificationsTest, RemovedRecordIsNeverDelivered) {
@@ -130,16 +159,18 @@ TEST_F(NotificationsTest, RemovedRecordIsNeverDelivered) {
 }
 
 TEST_F(NotificationsTest, ClearReleasesWaitersAndIgnoresLaterEvents) {
-  tq7PProgressNotifier sync(&listener, true);
+  AskedListener told;
+  tq7PProgressNotifier sync(&told, true);
   std::thread worker([&] { sync.NotifyProgress(1); });
-  for (int i = 0; i < 2000 && manager->GetPendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(told.WaitAsked());
   manager->Clear();
   worker.join();  // released without a delivery
-  tq7PProgressNotifier n(&listener, false);
+  tq7PProgressNotifier n(&told, false);
   n.NotifyStart(true);
+  n.NotifyProgress(2);
   TickAfter(300);
-  EXPECT_TRUE(listener.calls.empty());
-  EXPECT_EQ(0u, manager->GetPendingCount());
+  TickAfter(300);
+  EXPECT_TRUE(told.calls.empty());
 }
 
 TEST_F(NotificationsTest, ListenersAreServedInOneDelivery) {

@@ -206,7 +206,11 @@ TEST_F(GuidanceEngineTest, WithoutAMapReaderTheNavigationRecordIsNotFilled) {
   facade->SetRoutingObj(routing);
   EXPECT_FALSE(engine().FillNavInfo());
   EXPECT_EQ(1, log->Count("m_pWorkBuffer != NULL"));
-  EXPECT_EQ(0u, engine().GetWorkBufferSize());
+  EXPECT_EQ(1, log->Count("m_nBufferSize > 0")) << "nor a work buffer size";
+  // Nothing made one on the way: the next fill fails the same way.
+  EXPECT_FALSE(engine().FillNavInfo());
+  EXPECT_EQ(2, log->Count("m_pWorkBuffer != NULL"));
+  EXPECT_EQ(2, log->Count("m_nBufferSize > 0"));
   facade->SetRoutingObj(nullptr);
   CRoutingEngine::Destroy(routing);
 }

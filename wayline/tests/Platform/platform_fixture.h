@@ -75,6 +75,12 @@ struct FailingHeap {
     FailLeft() = 2;
     wayline_test::ReplaceHeap(&Malloc, &Realloc);
   }
+  // Counts (in Calls) the engine blocks of this size asked for on this
+  // thread; none fails.
+  static void CountBlocks(size_t size) {
+    InstallForBlock(size);
+    FailLeft() = 0;
+  }
   static void Remove() {
     FailLeft() = 0;
     BlockSize() = 0;

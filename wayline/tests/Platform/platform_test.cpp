@@ -175,9 +175,12 @@ TEST(PlatformLifecycle, InitIsCountedOnlyWhenShared) {
   EXPECT_FALSE(tq7Platform::IsInitialized());
   EXPECT_EQ(nullptr, tq7Platform::GetThreadData());
 
+  // Made again from the start: the work buffer's 3,073 bytes too.
+  FailingHeap::CountBlocks(3073);
   ASSERT_EQ(1, tq7Platform::Init(0));
+  EXPECT_EQ(1, FailingHeap::Calls().load());
+  FailingHeap::Remove();
   EXPECT_EQ(1u, tq7Platform::GetThreadData()->kind);
-  EXPECT_EQ(3073u, tq7Platform::Get()->GetWorkBufferSize());
   tq7Platform::SetStaticDataSlot(1, first);
   EXPECT_EQ(first, tq7Platform::GetStaticDataSlot(1));
   tq7Platform::SetStaticDataSlot(16, first);  // out of range: ignored

@@ -79,9 +79,13 @@ TEST_F(StringTest, OutOfMemoryKeepsTheText) {
 
 TEST_F(StringTest, FixedStringsTruncateOrRefuse) {
   tq7PInlineWString<5> code;
-  EXPECT_TRUE(code.IsInline());
+  uint32 base = mm()->GetUsage();
   EXPECT_EQ(0, code.Assign(u"abcdefg"));
   EXPECT_EQ(u"abcd", W(code));
+  // The text lives in the object itself, not in a block of the engine.
+  const char* at = reinterpret_cast<const char*>(code.GetString());
+  EXPECT_TRUE(at >= reinterpret_cast<const char*>(&code) && at < reinterpret_cast<const char*>(&code + 1));
+  EXPECT_EQ(base, mm()->GetUsage());
   EXPECT_EQ(1, code.Assign(u"xy"));
   EXPECT_EQ(0, code.Append(u"123"));  // would need 6
   EXPECT_EQ(u"xy", W(code));
@@ -114,7 +118,7 @@ TEST_F(StringTest, ExternalViewWorksOnTheCallersBuffer) {
   uint32 base = mm()->GetUsage();
   {
     tq7PExternalWString view(buffer, 8);
-    EXPECT_TRUE(view.IsExternal());
+    EXPECT_EQ(buffer, view.GetString());
     EXPECT_EQ(u"abc", W(view));
     EXPECT_EQ(1, view.Append(u"def"));
     EXPECT_EQ(0, view.Append(u"gh"));

@@ -80,7 +80,7 @@ TEST_F(TimerTest, WithoutAHostTimerASystemTimerDrivesTheService) {
   EXPECT_EQ(nullptr, host.listener.load());  // the host ticks nobody
   ASSERT_NE(nullptr, service->GetSystemTimer());
   EXPECT_EQ(5u, service->GetSystemTimer()->GetPeriod());
-  EXPECT_EQ(1u, tq7PSysTimer::GetRunningCount());
+  EXPECT_TRUE(service->GetSystemTimer()->IsActive());
   Probe p;
   tq7PEmulTimer* t = MakeTimer(p);
   t->Start(0, 0, 0);

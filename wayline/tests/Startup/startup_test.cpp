@@ -33,6 +33,7 @@
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/Timers.h"
+#include "../Platform/platform_fixture.h"
 #include "support/http_transfer_recorder.h"
 
 // Thread creation that refuses once a given number of threads was created.
@@ -105,12 +106,14 @@ int32 ArmFourThreads(void**) {
 
 TEST_F(PlatformStartUp, MakesEveryMemberAndShutdownRemovesThem) {
   TQ7InstallPlatformMembers();
+  testing_platform::FailingHeap::CountBlocks(3073);  // the work buffer
   ASSERT_EQ(1, tq7Platform::Init(0));
+  EXPECT_EQ(1, testing_platform::FailingHeap::Calls().load());
+  testing_platform::FailingHeap::Remove();
   tq7Platform* p = tq7Platform::Get();
   EXPECT_NE(nullptr, p->GetMemMgr());
   EXPECT_NE(nullptr, p->GetSystem());
   EXPECT_NE(nullptr, p->GetLogger());
-  EXPECT_EQ(3073u, p->GetWorkBufferSize());
   EXPECT_EQ(524288u, tq7Platform::GetScratchBufferSize(0));
   ASSERT_NE(nullptr, tq7Platform::GetBlockAllocMgr());
   {
@@ -278,18 +281,32 @@ TEST_F(PlatformStartUp, MembersAreMadeAndDestroyedInTheFixedOrder) {
   EXPECT_EQ(destroyed, g_events);
 }
 
-TEST_F(PlatformStartUp, WorkBufferAndScratchBufferPrecedeTheActiveFileList) {
+// The scratch buffer is there when the active-file list is made; the work
+// buffer (3,073 bytes) comes after it, and a start-up that cannot make the
+// work buffer fails, undoing the list and making nothing after it.
+TEST_F(PlatformStartUp, ScratchBufferPrecedesTheActiveFileListAndTheWorkBufferFollowsIt) {
+  using testing_platform::FailingHeap;
   tq7Platform::SetMemberHooks(TQ7_MEMBER_REGISTRIES, {
       [](void**) -> int32 {
-        tq7Platform* p = tq7Platform::Get();
         g_events.push_back(std::to_string(tq7Platform::GetScratchBufferSize(0)) + "/" +
-                           std::to_string(p->GetWorkBufferSize()));
+                           std::to_string(FailingHeap::Calls().load()));
         return 1;
       },
       nullptr});
+  FailingHeap::CountBlocks(3073);
   ASSERT_EQ(1, tq7Platform::Init(0));
+  EXPECT_EQ(1, FailingHeap::Calls().load());
+  FailingHeap::Remove();
   tq7Platform::Shutdown(0);
   EXPECT_EQ(std::vector<std::string>{"524288/0"}, g_events);
+
+  g_events.clear();
+  InstallAllNoted();
+  FailingHeap::InstallForBlock(3073);
+  EXPECT_EQ(0, tq7Platform::Init(0));
+  FailingHeap::Remove();
+  EXPECT_FALSE(tq7Platform::IsInitialized());
+  EXPECT_EQ((std::vector<std::string>{"make0:", "destroy0:"}), g_events);
 }
 
 TEST_F(PlatformStartUp, FailedMemberUndoesTheMembersBeforeIt) {

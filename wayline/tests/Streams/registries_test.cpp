@@ -3,6 +3,9 @@
 #include <atomic>
 #include <thread>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/PlatformRegistries.h"
@@ -175,11 +178,18 @@ TEST_F(RegistriesTest, SuspendActiveFilesOnlyTouchesRootB) {
   EXPECT_EQ(5, fa.GetState());
   EXPECT_EQ(1, fb.GetState());
   EXPECT_EQ(4, fb.GetSavedPosition());
-  EXPECT_EQ(4, fb.GetReopenMode());
   EXPECT_EQ(1u, fb.SeekToBegin());
   uint32 v = 0;
   EXPECT_EQ(1u, fb.ReadUInt32(&v));
   EXPECT_EQ(42u, v);
+  // Re-opened for reading and writing: a write after positioning back
+  // patches the bytes in place instead of going to the end.
+  EXPECT_EQ(1u, fb.SeekToBegin());
+  EXPECT_EQ(1u, fb.WriteUInt32(7));
+  fb.Close();
+  std::ifstream in(rootB + "b.bin", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::string("\x07\0\0\0", 4), bytes);
 }
 
 TEST_F(RegistriesTest, SuspendFailureIsLoggedAndStopsTheRound) {

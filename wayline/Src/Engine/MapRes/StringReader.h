@@ -104,7 +104,6 @@ class CStringReader : public IStringReader, public tq7Alloc {
   uint32 GetDecoderVersion() const { return m_version; }
   uint8* GetReadBuffer() const { return m_pBuffer; }
   uint32 GetReadBufferSize() const { return m_bufferSize; }
-  uint32 GetWorkBufferUnits() const { return m_offUnits; }
   const CStringReaderHelper& GetHelper() const { return m_helper; }
 
  private:

@@ -188,7 +188,6 @@ class CTQ7CommonUiTouchHandler : public tq7PTimer::PTimerObserver, public tq7All
   bool IsMapMoved() const { return m_mapMoved; }
   bool IsTwoFingerMode() const { return m_twoFinger; }
   bool IsBubblePending() const { return m_bubblePending; }
-  size_t GetPendingCount() const { return m_pending.size(); }
   float GetPinchThreshold() const { return m_pinchThreshold; }
   float GetRotationThreshold() const { return m_rotationThreshold; }
   // The last event of a pointer (false when it is not down).

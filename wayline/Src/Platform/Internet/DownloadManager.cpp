@@ -179,11 +179,6 @@ int32 tq7PDownloadManager::StorageOf(const wchar* path) const {
   return system->GetResourceTypeOfPath(tq7PWString(path));
 }
 
-int64 tq7PDownloadManager::GetReservation(int32 storage) const {
-  tq7PAutoLock lock(m_reservationLock);
-  return storage == 0 ? m_reserved0 : storage == 1 ? m_reserved1 : 0;
-}
-
 bool tq7PDownloadManager::ReserveSpace(const wchar* path, int64 delta) {
   int32 storage = StorageOf(path);
   if (storage != 0 && storage != 1) return false;

@@ -18,9 +18,6 @@ class tq7PDownloadManager : public tq7Alloc {
 
   void SetLargeDownloadLimit(uint64 threshold, uint32 maxRunning);
   void SetRestrictedDownloadLimit(uint64 limit);
-  uint64 GetLargeThreshold() const { return m_largeThreshold; }
-  uint32 GetMaxLargeRunning() const { return m_maxLarge; }
-  uint64 GetMeteredSizeLimit() const { return m_meteredLimit; }
   // 0 started; 1 waiting; 2 waiting for the metered-network permission.
   int32 AddOperation(TQ7Downloader* operation);
   void RemoveOperation(TQ7Downloader* operation, bool startNext);
@@ -32,13 +29,6 @@ class tq7PDownloadManager : public tq7Alloc {
   int64 GetAvailableSpace(const wchar* path);
   int64 GetAvailableSpaceOnStorage(int32 storage);
 
-  uint32 GetRunningCount() const { return m_running.size(); }
-  uint32 GetPendingCount() const { return m_pending.size(); }
-  bool IsRunning(TQ7Downloader* operation) const { return IndexOf(m_running, operation) >= 0; }
-  bool IsPending(TQ7Downloader* operation) const { return IndexOf(m_pending, operation) >= 0; }
-  // The space reserved on a storage (read under the reservations' lock: the
-  // transfers reserve on their threads).
-  int64 GetReservation(int32 storage) const;
 
  private:
   typedef tq7std::deque<TQ7Downloader*> List;
@@ -54,7 +44,7 @@ class tq7PDownloadManager : public tq7Alloc {
   static void Erase(List& list, TQ7Downloader* op);
   int32 StorageOf(const wchar* path) const;
 
-  mutable tq7PCriticalSection m_reservationLock;
+  tq7PCriticalSection m_reservationLock;
   tq7PCriticalSection m_queueLock;
   List m_running;
   List m_pending;

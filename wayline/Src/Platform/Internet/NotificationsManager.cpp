@@ -23,11 +23,6 @@ tq7PNotificationsManager::~tq7PNotificationsManager() {
   if (s_pInstance == this) s_pInstance = nullptr;
 }
 
-uint32 tq7PNotificationsManager::GetPendingCount() {
-  tq7PAutoLock lock(m_lock);
-  return m_pending.size();
-}
-
 uint32 tq7PNotificationsManager::MsSinceScheduling() const {
   uint64 now = tq7PEmulTimer::Now();
   return now > m_lastScheduling ? static_cast<uint32>((now - m_lastScheduling) / 1000) : 0;

@@ -37,7 +37,6 @@ class tq7PNotificationsManager : public tq7Alloc {
   // record; later notifications are ignored.
   void Clear();
   int32 GetState() const { return m_state; }
-  uint32 GetPendingCount();
 
  private:
   friend class tq7PProgressNotifier;

@@ -91,7 +91,6 @@ class tq7PBinFile : public tq7PStream {
 
   const tq7PWString& GetPath() const { return m_path; }
   int32 GetState() const { return m_state; }
-  int32 GetReopenMode() const { return m_reopenMode; }
   int64 GetSavedPosition() const { return m_savedPosition; }
   bool Is64Bit() const { return m_64bit; }
   FILE* GetHandle() const { return m_pFile; }

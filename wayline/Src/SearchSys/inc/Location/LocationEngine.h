@@ -123,7 +123,6 @@ class CLocationEngine : public tq7PThread, public ISSearchListener {
   const TRequest& GetRequest() const { return m_request; }
   const uint8* GetCategoryFilter() const { return m_categoryFilter; }
   C3DFile* GetMapReader() const { return m_pMapReader; }
-  CAlgorithmsBuffer* GetWorkBuffer() const { return m_pWorkBuffer; }
 
   // The display position of a street record (see CSearchResults::ItemPOI).
   bool ComputeLocationInfo(vec3& out, const TLocationData* item, bool, bool plainPosition);

@@ -344,7 +344,6 @@ class tq7GpsAndNav : public tq7Alloc {
   const TNavInfo& GetNavInfo() const { return m_navInfo; }
   TNavInfo& NavInfo() { return m_navInfo; }
   int32 GetFixStatus() const { return m_nFixStatus; }
-  uint32 GetWorkBufferSize() const { return m_nBufferSize; }
   // Fills the navigation information record from the match and the route;
   // false without a routing engine or work buffer, or when the current
   // link cannot be read.
