@@ -265,7 +265,6 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   // The depth buffer, the mask and the render switches are fields that
   // the code owning them writes directly; no operation here sets them.
   int32 GetRowPitch() const { return m_rowPitch; }
-  uint32 GetEdgeCapacity() const { return m_edgeTable.capacity(); }
   uint32 GetStateCount() const { return m_states.size(); }
   const recti& GetClipExclusive() const { return m_clipExcl; }
   const vec2i& GetCurrentPosition() const { return m_current; }
