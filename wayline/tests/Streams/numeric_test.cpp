@@ -111,7 +111,10 @@ TEST(FeatureFlags, SetClearAndOutOfRangeBits) {
   EXPECT_TRUE(f.IsSet(31));
   EXPECT_FALSE(f.IsSet(1));
   EXPECT_FALSE(f.IsSet(32));
-  EXPECT_EQ(0x80000001u, f.GetWord());
+  // bits past the word are ignored rather than wrapping onto low bits
+  for (uint32 bit = 0; bit < 32; ++bit)
+    EXPECT_EQ(bit == 0 || bit == 31, f.IsSet(bit)) << bit;
+  EXPECT_FALSE(f.IsSet(1000));
   f.Clear();
-  EXPECT_EQ(0u, f.GetWord());
+  for (uint32 bit = 0; bit < 32; ++bit) EXPECT_FALSE(f.IsSet(bit)) << bit;
 }

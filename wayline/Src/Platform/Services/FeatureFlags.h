@@ -10,7 +10,6 @@ class TQ7FeatureFlags {
     if (bit < 32) m_word |= 1u << bit;
   }
   void Clear() { m_word = 0; }
-  uint32 GetWord() const { return m_word; }
 
  private:
   uint32 m_word;
