@@ -334,10 +334,10 @@ TEST_F(ThickLineTest, ContextHandsItsClipToTheEngine) {
   TestContext32 dc;
   ASSERT_EQ(1, dc.Create(50, 40, 1));
   Zero(dc);
-  EXPECT_TRUE(dc.Engine().IsLinked());
   recti clip(10, 0, 49, 39);
   dc.SetClipRect(&clip);
   const vec2i pts[2] = {vec2i(0, 20), vec2i(40, 20)};
+  // an engine the context did not link to its shared area draws nothing
   ASSERT_EQ(1, dc.Engine().DrawPolyline(pts, 2, 6, 0x00FFFFFF));
   EXPECT_EQ(0, PixelAt(dc, 9, 20)[0]);
   EXPECT_EQ(255, PixelAt(dc, 10, 20)[0]);

@@ -49,7 +49,6 @@ class _PThickLineEngine : public tq7Alloc {
 
   // Links the engine to the shared area; false when there is none.
   bool Link(_PThickLineShared* shared);
-  bool IsLinked() const { return m_pShared != nullptr; }
   // From the context's inclusive clip rectangle.
   void SetClip(const recti& clip);
   // Whether the target is small enough for the crossing records.
