@@ -73,7 +73,6 @@ class tq7PSystem : public tq7Alloc {
   uint32 GetByteOrder() const { return m_byteOrder; }
   uint32 GetFileBlockSize() const { return 512; }
   uint64 GetStartTime() const { return m_startTime; }
-  uint64 GetFreeMemoryAtStart() const { return m_freeMemoryAtStart; }
   // The system's profile code: this platform has no device profiles, 0.
   int16 GetProfileCode() const { return m_profileCode; }
 
@@ -107,7 +106,6 @@ class tq7PSystem : public tq7Alloc {
 
   // Free plus inactive memory from the kernel's memory summary, in bytes.
   static uint64 GetFreeMemory();
-  static uint64 GetAvailableMemory() { return GetFreeMemory(); }
 
   static int32 GetElapsedMs(uint64 startUs);
   // seed 0 seeds from the current time.

@@ -259,7 +259,6 @@ void tq7Platform::Shutdown(uint32 shared) {
   UnbindCaseMapping();
 }
 
-wchar* tq7Platform::GetEmptyText() { return tq7PWStringBase::EmptyText(); }
 
 tq7PThreadData* tq7Platform::GetThreadData() {
   if (!s_pPlatform) return nullptr;

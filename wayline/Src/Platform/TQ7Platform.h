@@ -161,7 +161,6 @@ class tq7Platform {
 
   // The case-mapping library bound at start-up ("libicuuc.so", found
   // through the dynamic loader's search path): whether it was loaded.
-  static bool HasCaseLibrary() { return s_pCaseLibrary != nullptr; }
 
   // The 16-bit application identifier the host gives at start-up (16, 32
   // and 48 occur); it selects product variants of guidance and the map.
@@ -187,12 +186,9 @@ class tq7Platform {
   // The timer service without starting it.
   tq7PMultiTimer* PeekTimerService() const { return m_pTimerService; }
   pthread_t GetMainThreadId() const { return m_mainThread; }
-  tq7PCriticalSection& GetPlatformLock() { return m_lock; }
-  tq7PThreadData* GetForeignThreadData() const { return m_pForeignData; }
   const TVersionInfo& GetVersionInfo() const { return m_version; }
   const tq7PWString* GetEmptyWString() const { return m_pEmptyWString; }
   // The shared empty text of empty wide strings.
-  wchar* GetEmptyText();
 
  private:
   friend class tq7PForeignThreadScope;

@@ -14,8 +14,6 @@ class tq7PThreadsPool : public tq7PThreadSafe, public tq7Alloc {
     explicit PThread(tq7PThreadsPool* pool) : m_pPool(pool), m_startTime(0) {}
     ~PThread() override { Stop(0); }
     void Run() override;
-    // Start of the running job in microseconds, 0 when idle.
-    uint64 GetJobStartTime() const { return m_startTime; }
 
    private:
     friend class tq7PThreadsPool;

@@ -31,7 +31,6 @@ class tq7PTimer : public tq7Alloc {
 
   bool AddObserver(PTimerObserver* observer, int32 atFront);
   void RemoveObserver(PTimerObserver* observer);
-  bool IsOneShot() const { return m_oneShot != 0; }
 
  protected:
   tq7std::deque<PTimerObserver*> m_observers;
@@ -55,7 +54,6 @@ class tq7PEmulTimer : public tq7PTimer {
   virtual void ClearCallback();
 
   uint32 GetInterval() const { return m_interval; }
-  const tq7std::procedure<void>& GetCallback() const { return m_callback; }
 
   // Runs procedure once on the ticking thread, in the first tick at least
   // delayMs later. The start result.

@@ -474,6 +474,7 @@ TEST_F(FactoryTest, ForeignThreadsSerialiseOnTheEngineLock) {
   ASSERT_EQ(0, m->Produce(support));
   support->Release();
   std::atomic<int> inside{0}, most{0};
+  std::atomic<tq7PThreadData*> shared{nullptr};
   auto worker = [&] {
     tq7Api::CExternalThreadSupport s;
     tq7PThreadData* own = tq7Platform::GetThreadData();
@@ -484,7 +485,11 @@ TEST_F(FactoryTest, ForeignThreadsSerialiseOnTheEngineLock) {
       int seen = most.load();
       while (now > seen && !most.compare_exchange_weak(seen, now)) {
       }
-      EXPECT_EQ(tq7Platform::Get()->GetForeignThreadData(), tq7Platform::GetThreadData());
+      tq7PThreadData* entered = tq7Platform::GetThreadData();
+      tq7PThreadData* expected = nullptr;
+      shared.compare_exchange_strong(expected, entered);
+      EXPECT_NE(own, entered);
+      EXPECT_EQ(shared.load(), entered);  // every foreign thread runs on the one engine record
       --inside;
       s.LeaveEngine();
       EXPECT_EQ(own, tq7Platform::GetThreadData());

@@ -22,14 +22,13 @@ std::u16string Lower(const char16_t* text) {
 
 TEST(CaseLibrary, MissingLibraryLeavesTheCLibrary) {
   ASSERT_EQ(1, tq7Platform::Init(0));
-  EXPECT_FALSE(tq7Platform::HasCaseLibrary());
-  EXPECT_EQ(u"QQ", Upper(u"qq"));
+  EXPECT_EQ(u"QQ", Upper(u"qq"));  // the C library, not a bound mapping
+  EXPECT_EQ(u"qq", Lower(u"QQ"));
   tq7Platform::Shutdown(0);
 }
 
 TEST(CaseLibrary, BothVersionedNamesAreBound) {
   ASSERT_EQ(1, tq7Platform::Init(0));
-  EXPECT_TRUE(tq7Platform::HasCaseLibrary());
   EXPECT_EQ(u"RA", Upper(u"qa"));  // the library's own mapping of 'q'
   EXPECT_EQ(u"ra", Lower(u"QA"));
   tq7Platform::Shutdown(0);

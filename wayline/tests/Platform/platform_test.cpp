@@ -109,10 +109,11 @@ TEST_F(PlatformRecordTest, Utf8ToStaticWideConvertsAtMost255BytesPerThread) {
 TEST_F(PlatformRecordTest, ForeignThreadsEnterOneAtATime) {
   std::atomic<int> stage{0};
   std::atomic<bool> secondInside{false};
-  tq7PThreadData* foreign = tq7Platform::Get()->GetForeignThreadData();
+  std::atomic<tq7PThreadData*> foreign{nullptr};
   std::thread first([&] {
     tq7PForeignThreadScope scope;
-    EXPECT_EQ(foreign, tq7Platform::GetThreadData());
+    foreign = tq7Platform::GetThreadData();
+    EXPECT_NE(nullptr, foreign.load());
     stage = 1;
     while (stage < 2) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -132,7 +133,7 @@ TEST_F(PlatformRecordTest, ForeignThreadsEnterOneAtATime) {
   tq7PThreadData* own = tq7Platform::GetThreadData();
   {
     tq7PForeignThreadScope scope;
-    EXPECT_EQ(foreign, tq7Platform::GetThreadData());
+    EXPECT_EQ(foreign.load(), tq7Platform::GetThreadData());
   }
   EXPECT_EQ(own, tq7Platform::GetThreadData());
 }

@@ -24,7 +24,6 @@ TEST_F(StringTest, EmptyWideStringsShareOneBufferAndCostNothing) {
     EXPECT_EQ(1u, a.GetCapacity());
     EXPECT_EQ(a.GetString(), b.GetString());
     EXPECT_EQ(a.GetString(), c.GetString());
-    EXPECT_EQ(tq7Platform::Get()->GetEmptyText(), a.GetString());
     EXPECT_TRUE(a.IsDynamic());
     EXPECT_EQ(base, mm()->GetUsage());
     c = u"";  // writes only the terminator into the shared text
@@ -34,10 +33,10 @@ TEST_F(StringTest, EmptyWideStringsShareOneBufferAndCostNothing) {
 }
 
 TEST_F(StringTest, GrowthAddsTenAndRoundsToFourCharacters) {
-  tq7PWString s;
+  tq7PWString s, empty;
   ASSERT_EQ(1, s.Reserve(5));
   EXPECT_EQ(12u, s.GetCapacity());
-  EXPECT_NE(tq7Platform::Get()->GetEmptyText(), s.GetString());
+  EXPECT_NE(empty.GetString(), s.GetString());
   ASSERT_EQ(1, s.Reserve(12));
   EXPECT_EQ(24u, s.GetCapacity());
   EXPECT_EQ(1, s.Reserve(20));  // fits
