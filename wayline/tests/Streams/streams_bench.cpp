@@ -39,7 +39,9 @@ void BM_MD5_Engine(benchmark::State& state) {
     MD5 m;
     m.Update(b.data(), uint32(b.size()));
     m.Finalize();
-    benchmark::DoNotOptimize(m.GetDigest()[0]);
+    char hex[33];
+    m.HexDigest(hex);
+    benchmark::DoNotOptimize(hex[0]);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(b.size()));
 }

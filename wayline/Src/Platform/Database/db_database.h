@@ -74,7 +74,6 @@ class dbdatabase {
   int GetKind() const { return m_kind; }
   int32 GetBase() const { return m_base; }
   const tq7PWString& GetPath() const { return m_path; }
-  const tq7PWString& GetWorkPath() const { return m_workPath; }
   offset_cache_type& offs_cache() { return m_offsCache; }
   uint32 GetTableCount() const { return m_directory.size(); }
   const Entry& GetEntry(uint32 i) const { return m_directory[i]; }

@@ -17,7 +17,6 @@ class tq7PBufferedStream {
   // Directions: a reader starts at the next byte, a writer with an empty byte.
   void StartReading();
   void StartWriting();
-  bool IsReading() const { return m_reading; }
 
   bool ReadBits(uint8* out, uint32 count);
   bool WriteBits(const uint8* in, uint32 count);

@@ -46,9 +46,7 @@ class tq7PClusterStream : public tq7PStream {
   uint32 AllocateCluster();
 
   int64 GetFreeListHead() const { return m_freeListHead; }
-  int32 GetLinkSize() const { return m_linkSize; }
   int32 GetMode() const { return m_mode; }
-  uint32 GetClusterSize() { return uint32(m_cluster.GetSize()); }
 
   void Close() override;
   uint64 GetSize() override;

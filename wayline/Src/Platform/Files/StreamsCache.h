@@ -110,7 +110,6 @@ class CStreamsCache : public tq7Alloc {
   CStreamsCache& operator=(const CStreamsCache&) = delete;
 
   bool Open(uint16 chunkCount, uint32 chunkSize, const wchar* path, bool persistent);
-  bool IsOpened() const { return m_opened; }
   // The caller owns the handles; they must be gone before the cache.
   CWriter* CreateStream(uint32 id, const tq7PTime& timeStamp);
   CReader* OpenStream(uint32 id);

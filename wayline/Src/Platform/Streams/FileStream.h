@@ -92,7 +92,6 @@ class tq7PBinFile : public tq7PStream {
   const tq7PWString& GetPath() const { return m_path; }
   int32 GetState() const { return m_state; }
   int64 GetSavedPosition() const { return m_savedPosition; }
-  bool Is64Bit() const { return m_64bit; }
   FILE* GetHandle() const { return m_pFile; }
 
   // The mode a suspended file is re-opened with: never one that truncates,

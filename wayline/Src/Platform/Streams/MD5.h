@@ -17,8 +17,6 @@ class MD5 : public tq7Alloc {
   void Finalize();
   // 32 hex digits and a terminator; empty text before Finalize.
   void HexDigest(char out[33]) const;
-  bool IsFinalized() const { return m_finalized != 0; }
-  const uint8* GetDigest() const { return m_digest; }
 
  private:
   void Transform(const uint8* block);

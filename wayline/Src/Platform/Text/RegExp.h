@@ -48,7 +48,6 @@ class tq7PRegExp : public tq7Alloc {
 
   // The part of the subject not consumed yet.
   const char* GetViewText() const { return m_pView; }
-  uint32 GetViewLength() const { return m_viewLength; }
 
  private:
   struct Arg {
